@@ -1,0 +1,29 @@
+#pragma once
+// Address lists into the sorted table of mailbox names.
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace addressing {
+
+inline constexpr int MaxAddressees = 300;
+inline constexpr int MaxListDepth = 5;
+
+// Slots 1 to AddresseeCount in use (index 0 unused), strictly ascending.
+inline std::array<std::string, MaxAddressees + 1> AddresseeTable;
+inline int AddresseeCount = 0;
+inline int ListDepth = 0;
+inline bool UnknownAddressee = false;
+
+void ExpandAddressList(std::string_view text);
+bool ExpandAddressWord(std::string_view word);
+// Whether a mail-directory name matches an address word as a name pattern
+// without extension (first 8 characters, "?" and "*", case ignored).
+bool MatchesWord(std::string_view word, std::string_view name);
+// Enters a name into the sorted table (no duplicates, no limit check).
+void InsertName(const std::string& name);
+// Starts a new address list: count, depth and the unknown flag back to 0.
+void ClearAddressees();
+
+} // namespace addressing

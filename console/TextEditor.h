@@ -1,0 +1,17 @@
+#pragma once
+// The full-screen editor for a message body or a distribution list.
+
+#include <string>
+
+#include "store/Message.h"
+
+namespace console {
+
+inline constexpr int MaxBodyLines = 23;
+inline std::string EditTitle;
+inline std::string DeletedLine;   // the last non-empty line deleted, in any call
+
+// Edits the list in place; on return it is empty when the text is empty.
+void EditText(store::LineList& head);
+
+} // namespace console

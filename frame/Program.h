@@ -1,0 +1,29 @@
+#pragma once
+// Who the user is, where the mailboxes are, and how the program was started:
+// the values start-up works out once for the whole run.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace frame {
+
+inline constexpr std::string_view VersionText = "4.2";
+
+inline std::string UserId;          // up to 8: upper case, no blanks, "\", "/" or "."
+inline std::string MailDir;         // the mail directory, ending in exactly one "/"
+inline std::string MailboxPath;     // MailDir + UserId
+inline std::string StartDirectory;  // the working directory at start
+inline int FirstArg = 1;            // the first parameter that is not a switch
+inline bool CommandLineSend = false;
+
+// The command-line parameters, numbered from 1 as on the command line.
+inline std::vector<std::string> Params;
+std::string ParamStr(int index);    // empty when there is no such parameter
+int ParamCount();
+
+// Exit codes this port adds above the original 1 to 9.
+inline constexpr int ExitNoExtendedAttributes = 10;
+inline constexpr int ExitNotAllServed = 11;
+
+} // namespace frame

@@ -1,0 +1,13 @@
+#pragma once
+// The program from its first step to its exit status.
+
+namespace frame {
+
+// Start-up (console, NetWare, screen, banner, switches, identification),
+// then the main sequence. Returns the exit status.
+int RunMail(int argc, char** argv);
+
+// The steps after the console is up; raises FatalExit to end.
+[[noreturn]] void StartUp();
+
+} // namespace frame

@@ -1,0 +1,33 @@
+#include "frame/Text.h"
+
+namespace frame {
+
+std::string UpperCase(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+std::string StripNameChars(std::string_view text) {
+    std::string out;
+    for (char c : text)
+        if (c != '\\' && c != '/' && c != '.') out += c;
+    return out;
+}
+
+std::string StripControlChars(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        auto u = static_cast<unsigned char>(c);
+        if (u >= 32 && u != 127) out += c;
+    }
+    return out;
+}
+
+std::string PadLeft(std::string_view text, size_t width) {
+    if (text.size() >= width) return std::string(text);
+    return std::string(width - text.size(), ' ') + std::string(text);
+}
+
+} // namespace frame

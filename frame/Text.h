@@ -1,0 +1,26 @@
+#pragma once
+// Small text helpers shared by every subsystem.
+
+#include <string>
+#include <string_view>
+
+namespace frame {
+
+// A longer value is cut to the limit when it is stored; never an error.
+inline std::string Cut(std::string_view text, size_t limit) {
+    return std::string(text.substr(0, limit));
+}
+// A text counts as blank when it does not sort after a single space.
+inline bool IsBlank(std::string_view text) { return !(text > std::string_view(" ")); }
+
+// a to z become A to Z; every other byte is unchanged.
+std::string UpperCase(std::string_view text);
+// Removes every "\", "/" and ".", so that a name can never leave the mail
+// directory or carry an extension.
+std::string StripNameChars(std::string_view text);
+// Removes every character below 32 and 127.
+std::string StripControlChars(std::string_view text);
+// The text right-aligned in Width columns (longer texts are left as they are).
+std::string PadLeft(std::string_view text, size_t width);
+
+} // namespace frame

@@ -1,0 +1,72 @@
+#include "platform/Console.h"
+
+#include <csignal>
+#include <memory>
+#include <string>
+
+namespace platform {
+namespace {
+
+std::unique_ptr<Screen> screen = std::make_unique<Screen>();
+ScriptedKeyboard noKeys;
+Keyboard* keyboard = &noKeys;
+volatile std::sig_atomic_t hangup = 0;
+
+} // namespace
+
+Screen& TheScreen() { return *screen; }
+Keyboard& TheKeyboard() { return *keyboard; }
+void SetKeyboard(Keyboard* k) { keyboard = k ? k : &noKeys; }
+void ResetScreen() { screen = std::make_unique<Screen>(); }
+bool HangupPending() { return hangup != 0; }
+void SetHangupPending(bool pending) { hangup = pending ? 1 : 0; }
+
+} // namespace platform
+
+namespace con {
+using platform::TheScreen;
+
+void Write(std::string_view glyphs) { TheScreen().Write(glyphs); }
+void WriteLn(std::string_view glyphs) {
+    TheScreen().Write(glyphs);
+    TheScreen().NewLine();
+}
+void Cr() { TheScreen().CarriageReturn(); }
+void Lf() { TheScreen().LineFeed(); }
+void Bs() { TheScreen().Backspace(); }
+void Bell() { TheScreen().Bell(); }
+void GotoXY(int col, int row) { TheScreen().GotoXY(col, row); }
+int WhereX() { return TheScreen().WhereX(); }
+int WhereY() { return TheScreen().WhereY(); }
+void ClrScr() { TheScreen().ClrScr(); }
+void ClrEol() { TheScreen().ClrEol(); }
+void InsLine() { TheScreen().InsLine(); }
+void DelLine() { TheScreen().DelLine(); }
+uint8_t TextAttr() { return TheScreen().TextAttr(); }
+void SetTextAttr(uint8_t attr) { TheScreen().SetTextAttr(attr); }
+void WriteNum(long value) { Write(std::to_string(value)); }
+
+std::optional<int> ReadKeyOrEnd() {
+    if (platform::HangupPending()) return std::nullopt;
+    TheScreen().Refresh();
+    auto key = platform::TheKeyboard().NextKey();
+    if (platform::HangupPending()) return std::nullopt;
+    return key;
+}
+
+int ReadKey() {
+    auto key = ReadKeyOrEnd();
+    if (!key) throw platform::Hangup{};
+    return *key;
+}
+
+bool KeyPressed() {
+    if (platform::HangupPending()) return false;
+    return platform::TheKeyboard().KeyWaiting();
+}
+
+bool InputEnded() {
+    return platform::HangupPending() || platform::TheKeyboard().InputEnded();
+}
+
+} // namespace con

@@ -1,0 +1,60 @@
+#pragma once
+// The console every subsystem writes to and reads keys from: the installed
+// virtual screen and keyboard. Tests install an in-memory screen and scripted
+// keys; the program installs a terminal or plain standard output.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/Keyboard.h"
+#include "platform/Screen.h"
+
+namespace platform {
+
+// Raised where a key is needed and none will come: the user has gone.
+struct Hangup {};
+
+Screen& TheScreen();
+Keyboard& TheKeyboard();
+// Installs a keyboard (not owned); nullptr leaves no keys at all.
+void SetKeyboard(Keyboard* keyboard);
+// Replaces the screen with a fresh one (tests).
+void ResetScreen();
+
+// Set by the SIGHUP/SIGTERM handlers and by a failing terminal; once set,
+// no further key is delivered.
+bool HangupPending();
+void SetHangupPending(bool pending);
+
+} // namespace platform
+
+namespace con {
+
+void Write(std::string_view glyphs);
+void WriteLn(std::string_view glyphs = {});   // the text, then CR LF
+void Cr();
+void Lf();
+void Bs();
+void Bell();
+void GotoXY(int col, int row);
+int WhereX();
+int WhereY();
+void ClrScr();
+void ClrEol();
+void InsLine();
+void DelLine();
+uint8_t TextAttr();
+void SetTextAttr(uint8_t attr);
+// Writes Count as decimal digits.
+void WriteNum(long value);
+
+// The next key; raises platform::Hangup when none will come.
+int ReadKey();
+// The next key, or nullopt when none will come (WaitForKey returns then).
+std::optional<int> ReadKeyOrEnd();
+bool KeyPressed();
+// True when no further key can come (headless input used up, hangup).
+bool InputEnded();
+
+} // namespace con

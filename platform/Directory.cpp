@@ -1,0 +1,41 @@
+#include "platform/Directory.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+
+namespace platform {
+namespace {
+
+struct DirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+
+} // namespace
+
+std::vector<DirEntry> ListDirectory(const std::string& dir) {
+    std::vector<DirEntry> entries;
+    const std::unique_ptr<DIR, DirCloser> handle(opendir(dir.c_str()));
+    if (!handle) return entries;
+    const int fd = dirfd(handle.get());
+    while (const dirent* entry = readdir(handle.get())) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        DirEntry item{name, false, false};
+        // d_type is not filled in by every file system, so ask the inode.
+        struct stat st {};
+        if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            item.Regular = S_ISREG(st.st_mode);
+            item.Directory = S_ISDIR(st.st_mode);
+        }
+        entries.push_back(std::move(item));
+    }
+    // std::string compares its characters as unsigned bytes.
+    std::sort(entries.begin(), entries.end(),
+              [](const DirEntry& a, const DirEntry& b) { return a.Name < b.Name; });
+    return entries;
+}
+
+} // namespace platform

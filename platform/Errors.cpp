@@ -1,0 +1,42 @@
+#include "platform/Errors.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace platform {
+namespace {
+
+bool ParentMissing(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos || slash == 0) return false;
+    struct stat st {};
+    std::string parent = path.substr(0, slash);
+    return ::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
+int DosErrorCode(int err, const std::string& path) {
+    switch (err) {
+    case 0: return 0;
+    case ENOENT: return ParentMissing(path) ? 3 : 2;
+    case ENOTDIR: return 3;
+    case ENAMETOOLONG: return 3;
+    case EISDIR: return 2;
+    case EMFILE: case ENFILE: return 4;
+    case EACCES: case EPERM: case EROFS: return 5;
+    case EBADF: return 6;
+    case ENOMEM: return 8;
+    case EXDEV: return 17;
+    case EBUSY: case ETXTBSY: return 32;
+    case ENOSPC: case EDQUOT: return 39;
+    case EEXIST: return 80;
+    default: return 31;   // general failure
+    }
+}
+
+void RaiseIoFailure(int err, const std::string& path) {
+    throw IoFailure{DosErrorCode(err, path)};
+}
+
+} // namespace platform

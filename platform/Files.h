@@ -1,0 +1,63 @@
+#pragma once
+// File services: whole-file reads, exclusive creates, single-write appends,
+// durable replacement by rename, and the small queries the program needs.
+// Every failure is reported as an errno value, never raised.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+struct FileId {
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
+    uint64_t Size = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+struct ReadResult {
+    int Error = 0;           // 0 when the file was read
+    std::string Data;
+    FileId Id;
+};
+
+enum class FileKind { Missing, Regular, Directory, Other };
+
+FileKind KindOf(const std::string& path);
+bool Exists(const std::string& path);
+std::optional<FileId> IdOf(const std::string& path);
+
+// Reads a whole file, only a regular one: a directory, FIFO or device gives
+// ENOENT-like failure (EISDIR or ENXIO) without ever blocking on it.
+ReadResult ReadWholeFile(const std::string& path);
+// Tests that a regular file can be opened for reading; 0 or errno.
+int TryOpenForReading(const std::string& path);
+
+// Creates an empty file only when none exists; 0, EEXIST or another errno.
+int CreateExclusive(const std::string& path);
+// Appends the bytes with one write, creating the file only when it does not
+// exist, never truncating. 0 or errno.
+int AppendToFile(const std::string& path, std::string_view data, bool mayCreate = true);
+// Writes Data to TempPath (replacing a leftover of that name), flushes it to
+// stable storage, gives it ModeFrom's permissions when that file exists, and
+// renames it over Path. On failure TempPath is removed and Path is untouched.
+// BeforeRename runs on the finished temporary file (to set its attributes).
+int ReplaceFile(const std::string& path, const std::string& tempPath, std::string_view data,
+                void (*beforeRename)(const std::string& temp, void* ctx) = nullptr, void* ctx = nullptr);
+// The last Count bytes of a file that ends at Size (for change detection).
+std::optional<std::string> ReadRange(const std::string& path, uint64_t offset, uint64_t count);
+
+int RemoveFile(const std::string& path);
+int RenameFile(const std::string& from, const std::string& to);
+
+std::string CurrentDirectory();
+int ChangeDirectory(const std::string& path);
+
+// Test seam: makes the next matching operation fail with Err.
+enum class FaultPoint { None, Write, Sync, Rename, Create, Read };
+void InjectFault(FaultPoint point, int err, int afterCount = 0);
+void ClearFaults();
+
+} // namespace platform

@@ -1,0 +1,73 @@
+#pragma once
+// Headless console: no terminal control at all. What the program writes
+// goes to standard output as plain UTF-8, a line end wherever the cursor
+// moves to another row; keys are the bytes of standard input.
+
+#include <deque>
+#include <string>
+
+#include "platform/Keyboard.h"
+#include "platform/Screen.h"
+
+namespace platform {
+
+class HeadlessDisplay : public Display {
+public:
+    explicit HeadlessDisplay(int fd) : fd_(fd) {}
+    ~HeadlessDisplay() override;
+    void Glyph(int col, int row, uint8_t ch, uint8_t attr) override;
+    void RowChanged(int row) override;
+    void Refresh(const Screen&) override { Flush(); }
+    void Flush();
+    // Ends the last line when something stands on it.
+    void Finish();
+private:
+    int fd_;
+    std::string pending_;
+    bool lineOpen_ = false;
+};
+
+// Turns a byte stream into PC key codes (escape sequences into extended keys,
+// UTF-8 into CP437). Also used for tests of the decoding.
+class ByteKeyDecoder {
+public:
+    virtual ~ByteKeyDecoder() = default;
+    // The next key code, nullopt at the end of the bytes.
+    std::optional<int> Next();
+protected:
+    // The next raw byte, or -1 at the end.
+    virtual int ReadByte() = 0;
+private:
+    int peek();
+    int take();
+    void sequence(int introducer);
+    void utf8(int lead);
+    std::deque<int> keys_;
+    int peeked_ = -2;   // -2: nothing peeked
+};
+
+class HeadlessKeyboard : public Keyboard, private ByteKeyDecoder {
+public:
+    explicit HeadlessKeyboard(int fd) : fd_(fd) {}
+    std::optional<int> NextKey() override;
+    bool KeyWaiting() override { return secondPending_; }
+    bool InputEnded() override;
+private:
+    int ReadByte() override;
+    int fd_;
+    std::optional<int> ahead_;
+    bool ended_ = false;
+    bool secondPending_ = false;
+};
+
+// Decodes a fixed string, for tests.
+class StringKeyDecoder : public ByteKeyDecoder {
+public:
+    explicit StringKeyDecoder(std::string bytes) : bytes_(std::move(bytes)) {}
+private:
+    int ReadByte() override { return pos_ < bytes_.size() ? static_cast<unsigned char>(bytes_[pos_++]) : -1; }
+    std::string bytes_;
+    size_t pos_ = 0;
+};
+
+} // namespace platform

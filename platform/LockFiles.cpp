@@ -1,0 +1,89 @@
+#include "platform/LockFiles.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+std::string DirectoryOf(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string UniqueName(const std::string& dir) {
+    static std::atomic<unsigned> counter{0};
+    char name[32];
+    std::snprintf(name, sizeof name, "/%04X%04X.LKN", static_cast<unsigned>(::getpid()) & 0xFFFF,
+                  counter.fetch_add(1) & 0xFFFF);
+    return (dir == "/" ? std::string() : dir) + name;
+}
+
+} // namespace
+
+CreatedLock CreateLockFile(const std::string& lockPath, std::string_view entry) {
+    CreatedLock result;
+    std::string dir = DirectoryOf(lockPath);
+    std::string temp;
+    UniqueFd fd;
+    for (int tries = 0; tries < 64 && !fd; ++tries) {
+        temp = UniqueName(dir);
+        fd.reset(::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (!fd && errno != EEXIST) break;
+    }
+    if (!fd) {
+        int err = errno;
+        result.Result = (err == ENOENT || err == ENOTDIR) ? LockCreate::PathNotFound
+                      : (err == EMFILE || err == ENFILE)  ? LockCreate::TooManyFiles
+                                                           : LockCreate::Failed;
+        return result;
+    }
+    ::flock(fd.get(), LOCK_EX | LOCK_NB);
+    WriteLockBytes(fd.get(), entry);
+    int linked = ::link(temp.c_str(), lockPath.c_str());
+    int err = errno;
+    ::unlink(temp.c_str());
+    if (linked != 0) {
+        result.Result = err == EEXIST ? LockCreate::Exists
+                      : (err == ENOENT || err == ENOTDIR) ? LockCreate::PathNotFound
+                                                          : LockCreate::Failed;
+        return result;
+    }
+    result.Result = LockCreate::Created;
+    result.Fd = std::move(fd);
+    return result;
+}
+
+std::optional<UniqueFd> OpenLockDenyAll(const std::string& lockPath) {
+    UniqueFd fd(::open(lockPath.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd) return std::nullopt;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return std::nullopt;
+    struct stat opened {}, named {};
+    if (::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return std::nullopt;
+    if (::stat(lockPath.c_str(), &named) != 0) return std::nullopt;
+    if (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) return std::nullopt;
+    return fd;
+}
+
+std::optional<std::string> ReadLockBytes(int fd, size_t max) {
+    std::string data(max, '\0');
+    ssize_t n;
+    do n = ::pread(fd, data.data(), max, 0);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) return std::nullopt;
+    data.resize(static_cast<size_t>(n));
+    return data;
+}
+
+void WriteLockBytes(int fd, std::string_view entry) {
+    // The outcome is not examined: the lock counts once the file is held.
+    [[maybe_unused]] ssize_t n = ::pwrite(fd, entry.data(), entry.size(), 0);
+}
+
+} // namespace platform

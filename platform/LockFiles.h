@@ -1,0 +1,34 @@
+#pragma once
+// Lock files. A new lock file is handed over complete and already held: it
+// is made under a unique name, locked with flock, given its entry, and only
+// then linked to the lock's name. A holder keeps it open and flocked, so a
+// live lock can always be told from one left by a run that has ended.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/UniqueFd.h"
+
+namespace platform {
+
+enum class LockCreate { Created, Exists, PathNotFound, TooManyFiles, Failed };
+
+struct CreatedLock {
+    LockCreate Result = LockCreate::Failed;
+    UniqueFd Fd;   // open and flocked when Created
+};
+
+CreatedLock CreateLockFile(const std::string& lockPath, std::string_view entry);
+
+// The deny-all open of an existing lock file: open it and take its flock
+// without waiting, then check that the name still names the file opened.
+// Fails while a live holder keeps its flock.
+std::optional<UniqueFd> OpenLockDenyAll(const std::string& lockPath);
+
+// Reads up to Max bytes from the start; nullopt when the read fails.
+std::optional<std::string> ReadLockBytes(int fd, size_t max);
+// Writes the entry from offset 0 without shortening the file.
+void WriteLockBytes(int fd, std::string_view entry);
+
+} // namespace platform

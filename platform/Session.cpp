@@ -1,0 +1,68 @@
+#include "platform/Session.h"
+
+#include <csignal>
+#include <cstring>
+#include <unistd.h>
+
+#include "platform/Console.h"
+#include "platform/Headless.h"
+#include "platform/Terminal.h"
+
+namespace platform {
+namespace {
+
+bool headlessNow = true;
+
+extern "C" void OnHangupSignal(int) { SetHangupPending(true); }
+
+void InstallHandlers(bool headless) {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = OnHangupSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;   // no restart: a blocked key read must wake up
+    sigaction(SIGHUP, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    // On a terminal Ctrl-C is a key; a break from a script's shell is a
+    // request to stop, handled as safely as a hangup.
+    if (headless) sigaction(SIGINT, &sa, nullptr);
+    else std::signal(SIGINT, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGQUIT, SIG_IGN);
+}
+
+} // namespace
+
+ConsoleSession::ConsoleSession() {
+    bool terminal = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+    InstallHandlers(!terminal);
+    if (terminal) {
+        terminal_ = std::make_unique<Terminal>(TheScreen());
+        SetKeyboard(terminal_.get());
+        headlessNow = false;
+    } else {
+        display_ = std::make_unique<HeadlessDisplay>(STDOUT_FILENO);
+        keyboard_ = std::make_unique<HeadlessKeyboard>(STDIN_FILENO);
+        TheScreen().SetDisplay(display_.get());
+        TheScreen().SetVideoMode(7);
+        SetKeyboard(keyboard_.get());
+        headlessNow = true;
+    }
+}
+
+ConsoleSession::~ConsoleSession() { End(false); }
+
+void ConsoleSession::End(bool keepScreen) {
+    if (ended_) return;
+    ended_ = true;
+    if (terminal_) terminal_->End(keepScreen);
+    if (display_) {
+        display_->Finish();
+        TheScreen().SetDisplay(nullptr);
+    }
+    SetKeyboard(nullptr);
+}
+
+bool RunningHeadless() { return headlessNow; }
+
+} // namespace platform

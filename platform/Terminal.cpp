@@ -1,0 +1,192 @@
+#include "platform/Terminal.h"
+
+#ifndef _XOPEN_SOURCE_EXTENDED
+#define _XOPEN_SOURCE_EXTENDED 1
+#endif
+#include <ncursesw/curses.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <langinfo.h>
+#include <poll.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "platform/Console.h"
+#include "platform/Cp437.h"
+
+namespace platform {
+namespace {
+
+// PC colour numbers to curses colour numbers.
+constexpr short CursesColour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+                                   COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+void WriteAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n <= 0) return;
+        done += static_cast<size_t>(n);
+    }
+}
+
+} // namespace
+
+Terminal::Terminal(Screen& screen) : screen_(screen) {
+    std::setlocale(LC_ALL, "");
+    const char* codeset = nl_langinfo(CODESET);
+    utf8_ = codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+
+    winsize ws{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0) { cols_ = ws.ws_col; rows_ = ws.ws_row; }
+    if (cols_ < Screen::Cols || rows_ < Screen::Rows) {
+        screen_.SetUsable(false);
+        return;
+    }
+    if (!std::getenv("ESCDELAY")) set_escdelay(25);
+    if (!initscr()) {
+        screen_.SetUsable(false);
+        return;
+    }
+    active_ = true;
+    raw();
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    meta(stdscr, TRUE);
+    timeout(100);
+    colour_ = has_colors() && COLORS >= 8 && !std::getenv("NO_COLOR");
+    if (colour_) {
+        start_color();
+        for (int bg = 0; bg < 8; ++bg)
+            for (int fg = 0; fg < 8; ++fg)
+                init_pair(static_cast<short>(bg * 8 + fg + 1), CursesColour[fg], CursesColour[bg]);
+    }
+    screen_.SetVideoMode(colour_ ? 3 : 7);
+    screen_.SetDisplay(this);
+}
+
+Terminal::~Terminal() { End(false); }
+
+void Terminal::End(bool keepScreen) {
+    if (active_) {
+        endwin();
+        active_ = false;
+        screen_.SetDisplay(nullptr);
+    }
+    if (!keepScreen) return;
+    std::string out;
+    for (int row = 1; row <= screen_.WhereY(); ++row) {
+        std::string line;
+        for (int col = 1; col <= Screen::Cols; ++col) {
+            uint8_t ch = screen_.CharAt(col, row);
+            if (utf8_) AppendUtf8(line, Cp437ToUnicode(ch));
+            else line += Cp437ToAscii(ch);
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        out += line;
+        out += '\n';
+    }
+    if (!screen_.Usable())
+        out += "The terminal is " + std::to_string(cols_) + " x " + std::to_string(rows_) +
+               "; mail needs at least 80 columns and 25 rows.\n";
+    WriteAll(STDOUT_FILENO, out);
+}
+
+void Terminal::Bell() {
+    if (active_) beep();
+}
+
+void Terminal::draw(const Screen& screen) {
+    bool mono = screen.VideoMode() == 7 || !colour_;
+    for (int row = 1; row <= Screen::Rows; ++row) {
+        for (int col = 1; col <= Screen::Cols; ++col) {
+            uint8_t ch = screen.CharAt(col, row);
+            uint8_t at = screen.AttrAt(col, row);
+            attr_t attrs = A_NORMAL;
+            short pair = 0;
+            if (mono) {
+                if ((at & 0x70) == 0x70 && (at & 0x07) == 0) attrs |= A_REVERSE;
+                if (at & 0x08) attrs |= A_BOLD;
+            } else {
+                pair = static_cast<short>(((at >> 4) & 0x07) * 8 + (at & 0x07) + 1);
+                if (at & 0x08) attrs |= A_BOLD;
+                if (at & 0x80) attrs |= A_BLINK;
+            }
+            wchar_t wc[2] = {0, 0};
+            wc[0] = utf8_ ? static_cast<wchar_t>(Cp437ToUnicode(ch)) : static_cast<wchar_t>(Cp437ToAscii(ch));
+            cchar_t cell;
+            setcchar(&cell, wc, attrs, pair, nullptr);
+            mvadd_wch(row - 1, col - 1, &cell);
+        }
+    }
+    move(screen.WhereY() - 1, screen.WhereX() - 1);
+    refresh();
+}
+
+void Terminal::Refresh(const Screen& screen) {
+    if (active_) draw(screen);
+}
+
+void Terminal::push(int key) { keys_.push_back(key); }
+
+bool Terminal::poll(int timeoutMs) {
+    if (!active_) return false;
+    timeout(timeoutMs);
+    wint_t wc = 0;
+    int r = get_wch(&wc);
+    timeout(100);
+    if (r == ERR) {
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) SetHangupPending(true);
+        return false;
+    }
+    if (r == KEY_CODE_YES) {
+        auto ext = [&](int scan) { push(0); push(scan); };
+        switch (wc) {
+        case KEY_UP: ext(Scan::Up); break;
+        case KEY_DOWN: ext(Scan::Down); break;
+        case KEY_LEFT: ext(Scan::Left); break;
+        case KEY_RIGHT: ext(Scan::Right); break;
+        case KEY_HOME: ext(Scan::Home); break;
+        case KEY_END: ext(Scan::End); break;
+        case KEY_PPAGE: ext(Scan::PgUp); break;
+        case KEY_NPAGE: ext(Scan::PgDn); break;
+        case KEY_IC: ext(Scan::Insert); break;
+        case KEY_DC: ext(Scan::Delete); break;
+        case KEY_BACKSPACE: push(8); break;
+        case KEY_ENTER: push(13); break;
+        case KEY_RESIZE: clear(); draw(screen_); break;
+        default:
+            if (wc >= KEY_F(1) && wc <= KEY_F(10)) ext(Scan::F1 + static_cast<int>(wc - KEY_F(1)));
+            break;
+        }
+    } else {
+        if (wc == '\r' || wc == '\n') push(13);
+        else if (wc == 127) push(8);
+        else if (wc < 32) push(static_cast<int>(wc));
+        else if (auto b = UnicodeToCp437(static_cast<char32_t>(wc))) push(*b);
+    }
+    return !keys_.empty();
+}
+
+std::optional<int> Terminal::NextKey() {
+    while (keys_.empty()) {
+        if (!active_ || HangupPending()) return std::nullopt;
+        poll(100);
+    }
+    int k = keys_.front();
+    keys_.pop_front();
+    return k;
+}
+
+bool Terminal::KeyWaiting() {
+    if (!keys_.empty()) return true;
+    return poll(0);
+}
+
+} // namespace platform

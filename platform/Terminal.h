@@ -1,0 +1,45 @@
+#pragma once
+// A real terminal, drawn with ncursesw: the virtual screen appears in the top
+// left 80 x 25 of the alternate screen; keys come raw, Ctrl-C included.
+
+#include <deque>
+#include <optional>
+
+#include "platform/Keyboard.h"
+#include "platform/Screen.h"
+
+namespace platform {
+
+class Terminal : public Display, public Keyboard {
+public:
+    // Takes over the terminal. When it is smaller than 80 x 25 the screen is
+    // marked unusable and the terminal is left alone.
+    explicit Terminal(Screen& screen);
+    ~Terminal() override;
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    bool Colour() const { return colour_; }
+    // Gives the terminal back. With keepScreen, the rows up to the cursor are
+    // written to the normal screen, so an error stays beside what explains it.
+    void End(bool keepScreen);
+
+    void Bell() override;
+    void Refresh(const Screen& screen) override;
+    std::optional<int> NextKey() override;
+    bool KeyWaiting() override;
+
+private:
+    bool poll(int timeoutMs);
+    void draw(const Screen& screen);
+    void push(int key);
+
+    Screen& screen_;
+    bool active_ = false;
+    bool colour_ = false;
+    bool utf8_ = true;
+    int cols_ = 0, rows_ = 0;
+    std::deque<int> keys_;
+};
+
+} // namespace platform

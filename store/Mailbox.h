@@ -1,0 +1,29 @@
+#pragma once
+// The user's mailbox file: opening, loading into the ring, and writing the
+// ring back; and the text form of one message, shared with delivery.
+
+#include <string>
+#include <string_view>
+
+#include "store/Message.h"
+
+namespace store {
+
+// The mailbox text of one message, CR LF line ends and its form-feed end line.
+std::string FormatMessage(const Message& message);
+// Appends CurrentMessage in mailbox form to F.
+void WriteMessage(std::string& f);
+
+void OpenMailbox();
+void LoadMailbox(long skip);
+void RewriteMailbox();
+void StampMessage();
+std::string TodayText();
+
+// True when the mailbox file is no longer the one this run last read or
+// wrote, or has been changed other than by appends since.
+bool MailboxReplacedSinceLastSeen();
+// Forgets what the last load or rewrite saw (tests).
+void ResetMailboxState();
+
+} // namespace store

@@ -1,0 +1,40 @@
+#pragma once
+// The user's mailbox in memory: a ring of messages with one current member.
+// The list's order is the ring's order; its last element's successor in the
+// ring is its first.
+
+#include <list>
+
+#include "store/Message.h"
+
+namespace store {
+
+using Ring = std::list<Message>;
+using MessageRef = Ring::iterator;
+
+inline Ring Messages;
+inline MessageRef CurrentMessage = Messages.end();   // end() = none (empty ring)
+
+inline long MessageCount = 0;   // messages in the file at the last load or rewrite
+inline long UnreadCount = 0;    // messages in the ring carrying U
+inline bool MailboxChanged = false;
+inline long OpenPass = 0;
+
+bool HasCurrent();
+Message& Current();
+MessageRef NextOf(MessageRef m);
+MessageRef PrevOf(MessageRef m);
+// One message in the ring: its successor is itself.
+bool OnlyOne();
+
+// A message after the current one (or alone in an empty ring) that becomes
+// current: From the user, nothing else set but an empty body.
+void NewMessage();
+// Frees the current message; its successor becomes current (none if alone).
+void DeleteCurrentMessage();
+void FreeLines(LineList& head);
+
+// Empties the ring and the counters (start of run, tests).
+void ResetRing();
+
+} // namespace store

@@ -1,0 +1,17 @@
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Environment.h"
+#include "unhide/Unhide.h"
+
+int main(int argc, char** argv) {
+    const std::optional<std::string> mailVar = platform::GetEnv("MAIL");
+    std::optional<std::string_view> mail;
+    if (mailVar) mail = *mailVar;
+    std::optional<std::string_view> parameter;
+    if (argc > 1) parameter = argv[1]; // further parameters are ignored
+    unhide::RunUnhide(mail, parameter, std::cout);
+    return 0; // whatever happened
+}
