@@ -16,6 +16,9 @@ inline std::string MailboxPath;     // MailDir + UserId
 inline std::string StartDirectory;  // the working directory at start
 inline int FirstArg = 1;            // the first parameter that is not a switch
 inline bool CommandLineSend = false;
+// The user has gone (hangup, terminal lost, headless input used up while a
+// key was needed): no further pass starts, the mailbox is written back.
+inline bool HungUp = false;
 
 // The command-line parameters, numbered from 1 as on the command line.
 inline std::vector<std::string> Params;
