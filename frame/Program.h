@@ -2,6 +2,7 @@
 // Who the user is, where the mailboxes are, and how the program was started:
 // the values start-up works out once for the whole run.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,8 @@ inline bool CommandLineSend = false;
 // The user has gone (hangup, terminal lost, headless input used up while a
 // key was needed): no further pass starts, the mailbox is written back.
 inline bool HungUp = false;
+// The text attribute found on the screen at start-up, to return to.
+inline uint8_t StartAttr = 0x07;
 
 // The command-line parameters, numbered from 1 as on the command line.
 inline std::vector<std::string> Params;

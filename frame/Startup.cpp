@@ -85,6 +85,8 @@ void Identify() {
 } // namespace
 
 void StartUp() {
+    StartAttr = con::TextAttr();
+    HungUp = false;
     netware::InitNetWare();
     console::SaveScreen(5);
     con::ClrScr();

@@ -74,8 +74,10 @@ std::string HexText(uint32_t value) {
 std::optional<StoredValue> Parse(std::string_view value) {
     StoredValue parsed;
     const size_t nul = value.find('\0');
-    if (nul == std::string_view::npos || nul + 1 == value.size()) {
-        // The bare text form; a missing terminator is forgiven.
+    const bool onlyPadding = nul != std::string_view::npos && value.size() < AlignUp(nul + 1, 2) + 4 &&
+                             value.find_first_not_of('\0', nul) == std::string_view::npos;
+    if (nul == std::string_view::npos || onlyPadding) {
+        // The bare text form; a missing terminator or NUL padding is forgiven.
         parsed.Text = value.substr(0, nul);
         if (!ParseHexText(parsed.Text)) return std::nullopt;
         return parsed;

@@ -28,7 +28,7 @@ for f in ANN BOB CLUB.LST zed; do printf 'From: X\r\n' >"$mail/$f"; done
 printf 'x' >"$work/OUTSIDE"
 setattr "$mail/ANN" "0000050005000000110000002300000$ctime"0   # fixed below
 setattr "$mail/ANN" "000005000500000011000000230000${ctime}"
-setattr "$mail/BOB" "307830370000"          # text form "0x07"
+setattr "$mail/BOB" "307832370000"          # text form "0x27", NUL padded
 setattr "$mail/SUBDIR" "3078330000"         # "0x3"
 setattr "$work/OUTSIDE" "3078330000"
 ln -s "$work/OUTSIDE" "$mail/LINK"
