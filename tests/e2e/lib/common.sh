@@ -1,0 +1,94 @@
+# Shared by the end-to-end scripts: a scratch mail directory, the DOS
+# attributes of its files, headless runs and tmux sessions of the real
+# binaries, and the failure count.
+# Source it: . "$E2E_LIB/common.sh"
+
+: "${MAIL_BIN:?MAIL_BIN must name the mail binary}"
+set -u
+
+E2E_WORK=$(mktemp -d /tmp/mail-e2e.XXXXXX)
+E2E_MAIL="$E2E_WORK/mail"
+E2E_TMUX="e2e$$"
+mkdir -p "$E2E_MAIL"
+e2e_failures=0
+
+e2e_cleanup() {
+    tmux -L "$E2E_TMUX" kill-server 2>/dev/null
+    rm -rf "$E2E_WORK"
+}
+trap e2e_cleanup EXIT
+
+fail() { echo "FAIL: $*"; e2e_failures=$((e2e_failures + 1)); }
+check() {   # check DESCRIPTION TEST-COMMAND...
+    local what=$1; shift
+    "$@" || fail "$what"
+}
+finish() {
+    if [ "$e2e_failures" -ne 0 ]; then
+        echo "$e2e_failures failure(s)"
+        exit 1
+    fi
+    echo "$(basename "$0"): all checks passed"
+    exit 0
+}
+
+# The DOS attribute byte of a file as a decimal number ("none", "missing").
+attr_of() {
+    python3 - "$1" <<'PY'
+import os, struct, sys
+p = sys.argv[1]
+if not os.path.lexists(p):
+    print("missing"); sys.exit()
+try:
+    v = os.getxattr(p, "user.DOSATTRIB")
+except OSError:
+    print("none"); sys.exit()
+nul = v.find(b"\0")
+text = v[:nul] if nul >= 0 else v
+if nul < 0 or len(v) < ((nul + 2) // 2) * 2 + 4:
+    print(int(text, 16)); sys.exit()
+h = ((nul + 2) // 2) * 2
+s = ((h + 4 + 3) // 4) * 4
+print(struct.unpack_from("<I", v, s + 4)[0] & 0xFF)
+PY
+}
+# Sets the attribute byte in the text form.
+set_attr() { python3 -c 'import os,sys; os.setxattr(sys.argv[1], "user.DOSATTRIB", ("0x%x" % int(sys.argv[2])).encode() + b"\0")' "$1" "$2"; }
+
+# A mailbox message in the file form, CR LF line ends:
+# message SENDER-LINE DATE-LINE FLAGS SUBJECT BODY-LINE...
+message() {
+    local sender=$1 date=$2 flags=$3 subject=$4; shift 4
+    printf '%s\r\n%s\r\n\r\n%sV4.2\r\n%s\r\n' "$sender" "$date" "$flags" "$subject"
+    local line
+    for line in "$@"; do printf '%s\r\n' "$line"; done
+    printf '\f\r\n'
+}
+
+# Runs mail headless as USER with the given keys on standard input:
+# run_headless USER KEYS [ARGS...]; output in $OUT, exit status in $RC.
+run_headless() {
+    local user=$1 keys=$2; shift 2
+    OUT=$(cd "$E2E_WORK" && printf '%b' "$keys" | MAIL="$E2E_MAIL" ID="$user" "$MAIL_BIN" "$@" 2>&1)
+    RC=$?
+}
+
+# tmux sessions, one per user: tmux_start NAME USER [ARGS...]
+tmux_start() {
+    local name=$1 user=$2; shift 2
+    tmux -L "$E2E_TMUX" new-session -d -s "$name" -x 80 -y 25 \
+        "cd '$E2E_WORK' && MAIL='$E2E_MAIL' ID='$user' TERM=xterm-256color '$MAIL_BIN' $*; echo \"[exit \$?]\"; sleep 30"
+}
+tmux_keys() { local name=$1; shift; tmux -L "$E2E_TMUX" send-keys -t "$name" "$@"; }
+tmux_screen() { tmux -L "$E2E_TMUX" capture-pane -p -t "$1"; }
+# Waits up to 10 s until the pane shows TEXT; fails (returns 1) otherwise.
+tmux_wait() {
+    local name=$1 text=$2 i
+    for i in $(seq 1 100); do
+        tmux_screen "$name" | grep -qF -- "$text" && return 0
+        sleep 0.1
+    done
+    echo "--- screen of $name while waiting for [$text]:"
+    tmux_screen "$name"
+    return 1
+}
