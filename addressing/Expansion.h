@@ -4,11 +4,14 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace addressing {
 
 inline constexpr int MaxAddressees = 300;
 inline constexpr int MaxListDepth = 5;
+// Only this much of an address word, and of a list line, is used.
+inline constexpr size_t MaxWordLength = 67;
 
 // Slots 1 to AddresseeCount in use (index 0 unused), strictly ascending.
 inline std::array<std::string, MaxAddressees + 1> AddresseeTable;
@@ -21,9 +24,18 @@ bool ExpandAddressWord(std::string_view word);
 // Whether a mail-directory name matches an address word as a name pattern
 // without extension (first 8 characters, "?" and "*", case ignored).
 bool MatchesWord(std::string_view word, std::string_view name);
+// Whether a directory name can be an addressee at all: 1 to 8 characters,
+// no full stop, no control character.
+bool AddressableName(std::string_view name);
+// The names of the mail directory that Word matches, in listing order:
+// regular files only (no directories, no symbolic links), none with the
+// system attribute, none that is not addressable.
+std::vector<std::string> SearchMailDir(std::string_view word);
 // Enters a name into the sorted table (no duplicates, no limit check).
 void InsertName(const std::string& name);
 // Starts a new address list: count, depth and the unknown flag back to 0.
 void ClearAddressees();
+// Whether a user counts as logged on (NetWare only).
+bool LoggedOn(std::string_view name);
 
 } // namespace addressing

@@ -1,0 +1,63 @@
+#include "addressing/Expansion.h"
+
+#include "addressing/ListExpansion.h"
+#include "frame/Program.h"
+#include "frame/Text.h"
+#include "netware/NetWare.h"
+#include "platform/Console.h"
+
+namespace addressing {
+namespace {
+
+void ReportTableFull(const std::string& name) {
+    con::Write(frame::PadLeft(name, 8));
+    con::Write(" exceeds maximum ");
+    con::WriteNum(MaxAddressees);
+    con::Write(" addressees.");
+    con::Bell();
+    con::WriteLn();
+}
+
+} // namespace
+
+void ExpandAddressList(std::string_view text) {
+    // Only the blank separates words; a tab is part of a word.
+    size_t pos = 0;
+    while (true) {
+        while (pos < text.size() && text[pos] == ' ') ++pos;
+        if (pos >= text.size()) return;
+        size_t end = text.find(' ', pos);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view word = text.substr(pos, end - pos);
+        if (!ExpandAddressWord(word)) {
+            con::Write("Addressee, \"");
+            con::Write(word);
+            con::WriteLn("\", is not known to the mail system.");
+            UnknownAddressee = true;
+        }
+        pos = end;
+    }
+}
+
+bool ExpandAddressWord(std::string_view word) {
+    word = word.substr(0, MaxWordLength);
+    const bool loggedOnWord = word == "**" && netware::NetWarePresent();
+    const bool listWord = !word.empty() && word.front() == '$';
+
+    const auto names = SearchMailDir(word);
+    if (names.empty()) return false;
+    for (const auto& name : names) {
+        if (listWord && name.front() == '$') {
+            ExpandDistList(name);
+        } else if (AddresseeCount >= MaxAddressees) {
+            ReportTableFull(name);
+        } else if (name == frame::UserId || (loggedOnWord && !LoggedOn(name))) {
+            // The sender never mails himself; "**" wants only those logged on.
+        } else {
+            InsertName(name);
+        }
+    }
+    return true;
+}
+
+} // namespace addressing

@@ -1,0 +1,62 @@
+#include "addressing/ListExpansion.h"
+
+#include "addressing/Expansion.h"
+#include "frame/Program.h"
+#include "frame/Shared.h"
+#include "frame/Text.h"
+#include "platform/Console.h"
+#include "platform/Files.h"
+
+namespace addressing {
+namespace {
+
+constexpr char CtrlZ = 26;
+
+bool LineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// ListDepth counts the lists open one inside another for one scope.
+class DepthStep {
+public:
+    DepthStep() { ++ListDepth; }
+    ~DepthStep() { --ListDepth; }
+    DepthStep(const DepthStep&) = delete;
+    DepthStep& operator=(const DepthStep&) = delete;
+};
+
+} // namespace
+
+std::vector<std::string> ListAddressLines(std::string_view data) {
+    if (const size_t z = data.find(CtrlZ); z != std::string_view::npos) data = data.substr(0, z);
+    std::vector<std::string> lines;
+    size_t pos = 0;
+    while (true) {
+        while (pos < data.size() && static_cast<unsigned char>(data[pos]) <= 32) ++pos;
+        if (pos >= data.size()) return lines;
+        size_t end = pos;
+        while (end < data.size() && !LineEnd(data[end])) ++end;
+        const std::string_view kept = data.substr(pos, std::min(end - pos, MaxWordLength));
+        if (kept.front() != '/') lines.push_back(frame::StripNameChars(kept));
+        pos = end;
+    }
+}
+
+void ExpandDistList(const std::string& name) {
+    if (ListDepth >= MaxListDepth) {
+        con::Write("Distribution list " + name + " nested too deeply.");
+        con::Bell();
+        con::WriteLn();
+        frame::WaitForKey();
+        return;
+    }
+    const DepthStep depth;
+    const std::string path = frame::MailDir + name;
+    const ListLock lock(path);
+    // A list that cannot be locked is not read; the lock attempt has said why.
+    if (!lock.Held()) return;
+    // A list that vanished since the search (or cannot be read) is skipped.
+    const auto file = platform::ReadWholeFile(path);
+    if (file.Error != 0) return;
+    for (const auto& line : ListAddressLines(file.Data)) ExpandAddressList(line);
+}
+
+} // namespace addressing

@@ -1,0 +1,56 @@
+#include "addressing/Prompt.h"
+
+#include "addressing/Expansion.h"
+#include "console/FieldEditor.h"
+#include "frame/Program.h"
+#include "frame/Shared.h"
+#include "frame/Text.h"
+#include "platform/Console.h"
+
+namespace addressing {
+namespace {
+
+constexpr int PromptWidth = 57;
+
+} // namespace
+
+std::string CommandLineAddresses() {
+    // A line end or form feed from the command line would split the sender
+    // line every addressee's mailbox receives, so control characters go.
+    std::string text;
+    for (int i = frame::FirstArg + 1; i <= frame::ParamCount(); ++i)
+        text += frame::StripControlChars(frame::ParamStr(i)) + ' ';
+    return text;
+}
+
+std::string CleanAddressList(std::string_view text) {
+    return frame::StripNameChars(frame::UpperCase(text));
+}
+
+bool PromptAddressees() {
+    std::string list;
+    if (frame::CommandLineSend) {
+        list = CommandLineAddresses();
+    } else {
+        con::Write("Enter the addressee :");
+        list = console::EditField(con::WhereX(), con::WhereY(), PromptWidth,
+                                  console::CharRange(' ', '~'), AddressText);
+        con::WriteLn();
+    }
+    // Every word given is expanded; only the text kept for the screens and
+    // the messages' recipient line is cut.
+    list = CleanAddressList(list);
+    AddressText = frame::Cut(list, MaxAddressText);
+
+    ClearAddressees();
+    ExpandAddressList(list);
+    if (UnknownAddressee) {
+        con::Bell();
+        frame::WaitForKey();
+        con::WriteLn();
+    }
+    if (AddresseeCount == 1) AddressText = AddresseeTable[1];
+    return AddresseeCount > 0;
+}
+
+} // namespace addressing
