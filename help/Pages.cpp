@@ -103,6 +103,157 @@ void CommandsPage(PageWriter& out) {
     }
 }
 
+// The message flags: one headed block per flag.
+void FlagsPage(PageWriter& out) {
+    const bool netWare = netware::NetWarePresent();
+    out.High();
+    out.TitleBox(36, "  FLAGS  ");
+    out.Low();
+    out.Lines(6, {
+        "Flags may be set on any message.  They are shown at the right-hand end of",
+        "the message banner, and have the following meanings:",
+    });
+    int row = 9;
+    auto flag = [&](std::string_view heading, std::string_view first, std::string_view second) {
+        out.High();
+        out.Heading(row, 15, heading);
+        out.Low();
+        out.Lines(row + 1, {first, second});
+        // Without the I block there is room for an empty row between blocks.
+        row += netWare ? 3 : 4;
+    };
+    flag("  Flag A  ",
+         "The A flag stops recipients from deleting or editing the message until they",
+         "have answered it: the message must be answered.");
+    // Flash messages need NetWare's broadcasts.
+    if (netWare) {
+        flag("  Flag I  ",
+             "The I flag is the Immediate flag: a flash message goes at once to every",
+             "recipient who is logged on, and the sender is flashed when it is read.");
+    }
+    flag("  Flag L  ",
+         "The L flag locks the message: recipients can neither edit it nor copy it",
+         "to anybody else.");
+    flag("  Flag P  ",
+         "The P flag stops recipients from deleting or editing the message until they",
+         "have printed it: the message must be printed.");
+    flag("  Flag R  ",
+         "The R flag asks for recorded delivery: a receipt comes back to the sender",
+         "at the moment each recipient first sees the message.");
+}
+
+void TransferPage(PageWriter& out) {
+    out.High();
+    out.TitleBox(34, "  TRANSFER  ");
+    out.Low();
+    out.Lines(6, {
+        "A file can be transferred to a single addressee by choosing T when the flags",
+        "of a message are set.  T is only allowed when the message has exactly one",
+        "addressee.",
+    });
+    out.Lines(10, {
+        "The file is attached to the message, and is delivered to the recipient at",
+        "the moment the recipient sees the message.",
+    });
+    out.Lines(13, {
+        "The file is normally read from the current directory, which is shown when",
+        "the file name is asked for.  A full path may be typed, or a path relative to",
+        "the current directory: for a file MYFILE in the subdirectory docs of",
+        "/home/fred, type docs/MYFILE there, or /home/fred/docs/MYFILE from anywhere.",
+    });
+    out.Lines(18, {
+        "The file is delivered under its own name, without its path (MYFILE in the",
+        "example).  The recipient is offered that name in the recipient's current",
+        "directory and may change it; if a file of that name already exists there,",
+        "the recipient must press ENTER again to overwrite it, or give another name.",
+    });
+}
+
+void DistributionPage(PageWriter& out) {
+    out.High();
+    out.TitleBox(29, "  DISTRIBUTION  LISTS  ");
+    out.Low();
+    out.Lines(6, {
+        "A distribution list can be set up for a group of users to whom you write",
+        "regularly.  A list may hold any number of User Names, and also the names of",
+        "other distribution lists.",
+    });
+    out.Lines(10, {
+        "Distribution list names are highlighted in the addressee list shown by the",
+        "L option, and always begin with a $ character.  Giving the name of a list",
+        "after pressing L lists its ",
+    });
+    out.High();
+    out.Then("contents");
+    out.Low();
+    out.Then(".");
+    out.At(14, 1, "A new list is created with the ");
+    out.High();
+    out.Then("$");
+    out.Low();
+    out.Then("Dist option.  A list name may have at most seven");
+    out.Lines(15, {
+        "characters after the $, and the $ is added for you when you leave it out.",
+        "Small letters in a list name count as capitals.",
+    });
+    out.Lines(18, {
+        "An existing list is edited by choosing $ and giving its name.  The format of",
+        "a list is free: the addressees may stand on separate lines, or several to a",
+        "line, separated by spaces.",
+    });
+    out.At(22, 1, "Lines starting with a / character are comments.  They are ignored.");
+}
+
+void EditingPage(PageWriter& out) {
+    out.High();
+    out.TitleBox(35, "  EDITING  ");
+    out.At(6, 32, "Full screen editing");
+    out.Low();
+    out.At(8, 10, "When editing messages or distribution lists on the screen, the");
+    out.At(9, 10, "following keys may be used in addition to the arrow keys:");
+    out.At(11, 13, "HOME   : Move the cursor to start of line");
+    out.At(12, 13, "END    : Move the cursor to end of line");
+    out.At(13, 13, "CTRL-Y : Delete the current line");
+    out.At(14, 13, "CTRL-U : Restore the last line deleted");
+    out.At(16, 16, SingleLine(50));
+    out.High();
+    out.At(18, 28, "Editing highlighted entries");
+    out.Low();
+    out.At(20, 5, "When editing input in highlighted boxes, the following keys may be used:");
+    out.At(22, 13, "HOME   : Move the cursor to start of line");
+    out.At(23, 13, "END    : Move the cursor to end of line");
+    out.At(24, 13, "CTRL-Y : Clear the input line");
+    // No line end after the last row, so the screen does not scroll.
+    out.At(25, 13, "ESCAPE : Undoes all changes and restores the original line");
+}
+
+// The command line; written in whatever attribute is in force, as this page
+// is also the one the help switch shows on the caller's screen.
+void SyntaxPage(PageWriter& out) {
+    out.TitleBox(27, "  NETWORK  MAIL  SYSTEM  ");
+    out.Lines(6, {
+        "Syntax:  MAIL [/D<PathName>] [ ? | /? | <FileName> <AddressList> ]",
+        "Where:   <PathName>    = the pathname of directory to change to.",
+        "         <FileName>    = the full pathname of a text file to send.",
+        "         <AddressList> = a list of one or more User Names,",
+        "                         separated by spaces.",
+    });
+    out.At(12, 1, "MAIL                      - by itself runs the mail program unconditionally.");
+    out.At(14, 1, "MAIL ?                    - stays in the program only if there is unread mail.");
+    out.Lines(16, {
+        "MAIL FileName AddressList - sends the message in the file to all the named",
+        "                            addressees.  The file must be a text file, and",
+        "                            only the first " + std::to_string(console::MaxBodyLines) +
+            " lines are sent.",
+        "                            Example:  MAIL MYFILE.TXT FRED JIM",
+    });
+    out.At(21, 1, "MAIL /?                   - Displays this screen.");
+    out.Lines(23, {
+        "MAIL /D PathName          - Changes the current directory to the PathName",
+        "                            while running the program.",
+    });
+}
+
 } // namespace
 
 void DrawPage(int page, uint8_t base) {
@@ -110,7 +261,11 @@ void DrawPage(int page, uint8_t base) {
     switch (page) {
     case 1: MainPage(out); break;
     case 2: CommandsPage(out); break;
-    default: break;
+    case 3: FlagsPage(out); break;
+    case 4: TransferPage(out); break;
+    case 5: DistributionPage(out); break;
+    case 6: EditingPage(out); break;
+    default: SyntaxPage(out); break;
     }
 }
 
