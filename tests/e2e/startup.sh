@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Start-up and exit of the real program: the banner, the switches, the exit
+# codes and their exact messages, headless and on a terminal.
+. "$E2E_LIB/common.sh"
+
+has() { [[ "$OUT" == *"$1"* ]] || { echo "--- output:"; echo "$OUT"; return 1; }; }
+
+# Headless cases: run_headless sets MAIL and ID; env overrides come first.
+OUT=$(cd "$E2E_WORK" && env -u ID MAIL="$E2E_MAIL" "$MAIL_BIN" </dev/null 2>&1); RC=$?
+check "no ID: code 2" [ "$RC" -eq 2 ]
+check "no ID: banner" has "Mail v4.2"
+check "no ID: message" has "Error 2: No User ID set.  Unable to continue"
+
+OUT=$(cd "$E2E_WORK" && env -u MAIL ID=fred "$MAIL_BIN" </dev/null 2>&1); RC=$?
+check "no MAIL: code 3" [ "$RC" -eq 3 ]
+check "no MAIL: message" has "Error 3: No MAIL variable specified.  Unable to continue"
+
+OUT=$(cd "$E2E_WORK" && MAIL="   " ID=fred "$MAIL_BIN" </dev/null 2>&1); RC=$?
+check "blank MAIL: code 3" [ "$RC" -eq 3 ]
+
+: >"$E2E_WORK/spool"
+OUT=$(cd "$E2E_WORK" && MAIL="$E2E_WORK/spool" ID=fred "$MAIL_BIN" </dev/null 2>&1); RC=$?
+check "MAIL names a file: code 3" [ "$RC" -eq 3 ]
+check "MAIL names a file: says what it names" has "$E2E_WORK/spool"
+
+OUT=$(cd "$E2E_WORK" && MAIL="$E2E_WORK/none" ID=fred "$MAIL_BIN" </dev/null 2>&1); RC=$?
+check "missing mail directory: code 1" [ "$RC" -eq 1 ]
+check "missing mail directory: open message" has "Unable to open mailbox file $E2E_WORK/none/FRED (pass 1, code 3)"
+
+run_headless fred "" /X
+check "invalid switch: code 7" [ "$RC" -eq 7 ]
+check "invalid switch: message" has "Error 7: Invalid switch  /X"
+
+run_headless fred "" /dQ:
+check "drive switch: code 6" [ "$RC" -eq 6 ]
+check "drive switch: message" has 'Error 6: Invalid drive, "Q:"'
+
+run_headless fred "" /D/no/such/dir
+check "directory switch: code 6" [ "$RC" -eq 6 ]
+check "directory switch: message" has 'Error 6: Invalid directory, "/no/such/dir"'
+
+OUT=$("$MAIL_BIN" --version); RC=$?
+check "version" [ "$OUT" = "Mail v4.2" ] && [ "$RC" -eq 0 ]
+
+# The help switch needs neither ID nor MAIL.
+OUT=$(cd "$E2E_WORK" && env -u ID -u MAIL "$MAIL_BIN" /? </dev/null 2>&1); RC=$?
+check "help switch: code 0" [ "$RC" -eq 0 ]
+check "help switch: syntax" has "MAIL [/D<PathName>]"
+
+# "?" without new mail: a mailbox is created, read-only and hidden, and the
+# program ends quietly.
+run_headless fred "" "?"
+check "? without mail: code 0" [ "$RC" -eq 0 ]
+check "? creates the mailbox read-only and hidden" [ "$(attr_of "$E2E_MAIL/FRED")" = 3 ]
+check "? without mail: nothing but the banner" [ "$(printf '%s' "$OUT" | grep -cv '^ *$')" -le 1 ]
+
+# "?" with the archive signal set shows the mailbox and, at the end of
+# input, saves and ends as a Quit would.
+message "ANN FRED" "10:00 - Tuesday, 22 Dec 26" U "Hello" "First line" >"$E2E_MAIL/FRED"
+set_attr "$E2E_MAIL/FRED" $((0x23))
+run_headless fred "" "?"
+check "? with mail: code 0" [ "$RC" -eq 0 ]
+check "? with mail: the message is not marked read without a user" \
+    grep -q "^UV4.2" "$E2E_MAIL/FRED"
+
+# Reading headless: the message is shown, Quit saves it as read.
+run_headless fred "Q"
+check "headless read: code 0" [ "$RC" -eq 0 ]
+check "headless read: message shown" has "First line"
+check "headless read: U cleared" grep -q $'^V4.2\r$' "$E2E_MAIL/FRED"
+check "headless read: read-only and hidden, no archive" [ "$(attr_of "$E2E_MAIL/FRED")" = 3 ]
+
+# On a terminal: an error stays visible after the program has ended, and a
+# terminal smaller than 80 x 25 is refused with the size needed.
+tmux -L "$E2E_TMUX" new-session -d -s small -x 80 -y 25 \
+    "cd '$E2E_WORK' && env -u ID MAIL='$E2E_MAIL' TERM=xterm-256color '$MAIL_BIN'; echo \"[exit \$?]\"; sleep 30"
+check "terminal: error shown" tmux_wait small "Error 2: No User ID set."
+tmux_keys small Enter
+check "terminal: exit code" tmux_wait small "[exit 2]"
+check "terminal: banner still visible" tmux_wait small "Mail v4.2"
+
+tmux -L "$E2E_TMUX" new-session -d -s tiny -x 80 -y 24 \
+    "cd '$E2E_WORK' && MAIL='$E2E_MAIL' ID=fred TERM=xterm-256color '$MAIL_BIN'; echo \"[exit \$?]\"; sleep 30"
+check "small terminal: no screen" tmux_wait tiny "Cannot detect the type of screen in use"
+tmux_keys tiny Enter
+check "small terminal: exit 255" tmux_wait tiny "[exit 255]"
+check "small terminal: size named" tmux_wait tiny "needs at least 80 columns and 25 rows"
+
+finish
