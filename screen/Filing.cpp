@@ -1,0 +1,79 @@
+#include "screen/Printing.h"
+
+#include "console/FieldEditor.h"
+#include "delivery/Compose.h"
+#include "frame/Shared.h"
+#include "platform/Console.h"
+#include "platform/Errors.h"
+#include "platform/Files.h"
+
+namespace screen {
+namespace {
+
+constexpr int FileFieldWidth = 65;
+
+void ExplainFiling() {
+    con::WriteLn("You can file this message in any text file.  If you specify a new file");
+    con::WriteLn("name, the file will be created.  If you give the name of an existing file,");
+    con::WriteLn("the message will be added to the end of it.");
+    con::WriteLn();
+    con::WriteLn("(To take no action, clear the line and press ENTER.)");
+    con::WriteLn();
+    con::Write("File name :");
+}
+
+// The field starts from the current directory; one too long for the field
+// starts empty (a bare name is then relative to it).
+std::string InitialFileName() {
+    std::string dir = frame::DirectoryWithSlash();
+    return dir.size() <= FileFieldWidth ? dir : std::string();
+}
+
+void ReportOpenFailure(int code) {
+    switch (code) {
+    case 2: con::Write("No file name given."); break;
+    case 3: con::Write("Incorrect pathname."); break;
+    case 5: con::Write("Access denied."); break;
+    default:
+        con::WriteNum(code);
+        con::Write(" : Unable to open file.");
+        break;
+    }
+    con::Bell();
+}
+
+// Appends the printout to an existing file or creates a missing one; never
+// truncates. Returns the open failure's code, 0 when written.
+int FilePrintout(const std::string& name) {
+    // Opening first (creating only a missing file) tells a name that cannot
+    // be used, which the user may correct, from a failing write.
+    if (int err = platform::AppendToFile(name, {}, true)) return platform::DosErrorCode(err, name);
+    std::string printout;
+    WritePrintout(printout);
+    if (int err = platform::AppendToFile(name, printout, false)) platform::RaiseIoFailure(err, name);
+    return 0;
+}
+
+} // namespace
+
+void FileCommand() {
+    ExplainFiling();
+    std::string& name = delivery::FileNameText;
+    name = InitialFileName();
+    // File names are case-sensitive here: what is typed is used as typed.
+    const console::CharSet allowed = console::CharRange('!', '~', "*?");
+    do {
+        name = console::EditField(13, 8, FileFieldWidth, allowed, name);
+        con::Lf();
+        con::WriteLn();
+        con::ClrEol();   // the previous attempt's message
+        if (!name.empty()) {
+            if (int code = FilePrintout(name))
+                ReportOpenFailure(code);
+            else
+                name.clear();
+        }
+    } while (!name.empty());
+}
+
+} // namespace screen

@@ -1,0 +1,91 @@
+#include "screen/MessageView.h"
+
+#include <string_view>
+
+#include "console/FieldEditor.h"
+#include "delivery/FirstView.h"
+#include "frame/Program.h"
+#include "frame/Text.h"
+#include "platform/Console.h"
+#include "store/Ring.h"
+
+namespace screen {
+namespace {
+
+constexpr uint8_t SubjectBarAttr = 0x6F;   // white on brown
+constexpr uint8_t ReplyBarAttr = 0x5F;     // white on magenta
+constexpr size_t SubjectBarWidth = 69;
+
+// The subject on row 25, ending at column 79, its colour reaching the
+// right edge of the screen.
+void DrawSubjectBar(std::string_view subject) {
+    std::string_view shown = subject.substr(0, SubjectBarWidth);
+    if (frame::IsBlank(shown)) return;
+    con::GotoXY(70 - static_cast<int>(shown.size()), 25);
+    if (console::ColourMode())
+        con::SetTextAttr(shown.starts_with("Reply: ") ? ReplyBarAttr : SubjectBarAttr);
+    else
+        console::SetReverseAttr();
+    con::ClrEol();
+    con::Write(" Subject: ");
+    con::Write(shown);
+}
+
+void DrawHeader(store::Message& m) {
+    con::GotoXY(1, 2);
+    console::SetReverseAttr();
+    con::ClrEol();
+    con::Write(" From ");
+    con::Write(m.From);
+    if (!m.CopiedBy.empty()) {
+        con::Write(" (via ");
+        con::Write(m.CopiedBy);
+        con::Write(")");
+    }
+    if (!m.Recipients.empty()) {
+        con::Write(" to ");
+        con::Write(m.Recipients);
+    }
+    con::Write(", ");
+    con::Write(m.DateStamp);
+}
+
+} // namespace
+
+void ShowMessage() {
+    SenderName = frame::Cut(store::Current().CopiedBy.empty() ? store::Current().From
+                                                              : store::Current().CopiedBy, 8);
+    // Receipts, read notices and transfers happen once, when a message from
+    // someone else is first seen.
+    if (SenderName != frame::UserId) delivery::FirstViewEffects();
+
+    store::Message& m = store::Current();
+    console::SetNormalAttr();
+    con::ClrScr();
+    DrawSubjectBar(m.Subject);
+    DrawHeader(m);
+    // Being shown is what makes a message read.
+    if (m.Flags.Has('U')) {
+        m.Flags.Remove('U');
+        --store::UnreadCount;
+    }
+    if (!m.Flags.Empty()) {
+        con::Write("   Flags : ");
+        con::Write(m.Flags.Letters());
+    }
+    console::SetNormalAttr();
+    // Every byte of a header or body is drawn as its glyph (con::Write):
+    // mailboxes are written by others and must never act on the screen.
+    if (m.Body.empty()) {
+        con::Lf();
+        con::Cr();
+        con::Write("Blank message.");
+    }
+    for (const store::MessageLine& line : m.Body) {
+        con::Lf();
+        con::Cr();
+        con::Write(line.Text);
+    }
+}
+
+} // namespace screen

@@ -1,0 +1,52 @@
+#include "screen/Printing.h"
+
+#include <cstring>
+
+#include "frame/Program.h"
+#include "frame/Shared.h"
+#include "platform/Console.h"
+#include "platform/Printer.h"
+#include "screen/MessageView.h"
+#include "store/Ring.h"
+
+namespace screen {
+namespace {
+
+// On Linux a missing or refusing printer is common: it is told, never fatal.
+void ReportNotPrinted(const platform::PrintResult& result) {
+    con::WriteLn();
+    if (result.Result == platform::PrintResult::Outcome::NotStarted) {
+        con::Write("The message was not printed: lpr could not be started (");
+        con::Write(std::strerror(result.Detail));
+        con::Write(").");
+    } else {
+        con::Write("The message was not printed: lpr ended with status ");
+        con::WriteNum(result.Detail);
+        con::Write(".");
+    }
+    con::Bell();
+    con::WriteLn();
+    con::WriteLn();
+    frame::WaitForKey();
+}
+
+} // namespace
+
+void PrintCommand() {
+    con::Write("Printing . . .");
+    std::string printout;
+    WritePrintout(printout);
+    platform::PrintResult result = platform::PrintRaw(printout);
+    if (!result.Printed()) {
+        ReportNotPrinted(result);
+        return;
+    }
+    // Printing satisfies "must print" only for a message from someone else.
+    store::Message& m = store::Current();
+    if (SenderName != frame::UserId && m.Flags.Has('P')) {
+        m.Flags.Remove('P');
+        store::MailboxChanged = true;
+    }
+}
+
+} // namespace screen

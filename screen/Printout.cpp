@@ -1,0 +1,61 @@
+#include "screen/Printing.h"
+
+#include "console/FieldEditor.h"
+#include "frame/Program.h"
+#include "frame/Text.h"
+#include "store/Ring.h"
+
+namespace screen {
+namespace {
+
+// LF CR CR LF: a line end followed by a blank line, as printers and the
+// files written by every other copy of the program have it.
+constexpr std::string_view BlankAfter = "\n\r\r\n";
+constexpr std::string_view LineEnd = "\r\n";
+
+} // namespace
+
+void WritePrintout(std::string& f) {
+    const store::Message& m = store::Current();
+    const std::string doubleRule = console::Replicate(79, "=");
+    f += doubleRule;
+    f += BlankAfter;
+    f += "Network  Mail  from  " + frame::UserId + "'s  mailbox.";
+    f += BlankAfter;
+    f += "From      : " + m.From;
+    f += LineEnd;
+    if (!m.CopiedBy.empty()) {
+        f += "Copied by : " + m.CopiedBy;
+        f += LineEnd;
+    }
+    if (!m.Recipients.empty() && m.Recipients != frame::UserId) {
+        f += "To        : " + m.Recipients;
+        f += LineEnd;
+    }
+    if (!m.Flags.Empty()) {
+        f += "Flags     : ";
+        for (char letter : m.Flags.Letters()) {
+            f += letter;
+            f += ' ';
+        }
+        f += LineEnd;
+    }
+    f += "\n\r";
+    f += m.DateStamp;
+    f += BlankAfter;
+    f += console::Replicate(79, "-");
+    f += BlankAfter;
+    if (!frame::IsBlank(m.Subject)) {
+        f += "Subject   : " + m.Subject;
+        f += BlankAfter;
+    }
+    for (const store::MessageLine& line : m.Body) {
+        f += line.Text;
+        f += LineEnd;
+    }
+    f += LineEnd;
+    f += doubleRule;
+    f += LineEnd;
+}
+
+} // namespace screen
