@@ -2,6 +2,7 @@
 // The lock around every change of a shared file: NetWare's file locks, or
 // lock files beside the target.
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,6 +14,17 @@ void LockMailbox(const std::string& path, bool leaveStale);
 void UnlockMailbox(const std::string& path);
 std::string LockFileName(const std::string& path);
 uint16_t MinutesOfDay(std::string_view text);
+// The entry of a lock taken now: TimeText, "  Locked by ", CurrentUserName
+// and a NUL, at most 79 bytes.
+std::string LockEntry();
+// Writes LockEntry over the start of the open lock file; sets LockHeld.
+void WriteLockEntry(int fd);
+
+// Creates of a lock file are tried this often, paced to span about five
+// seconds, as long as a lock on the server takes to be refused.
+inline constexpr int LockAttempts = 240;
+inline constexpr std::chrono::milliseconds AttemptPause{21};
+
 // Whether this run holds the lock on Path now.
 bool HoldsLock(const std::string& path);
 // Drops every lock this run holds (hangup, tests).

@@ -12,6 +12,15 @@ namespace netware {
 // Count byte and up to 100 connection numbers.
 using ConnectionList = std::vector<uint8_t>;
 
+// The count byte of a list; 0 for a list without one.
+inline uint8_t ConnectionCount(const ConnectionList& list) { return list.empty() ? 0 : list[0]; }
+// The connection numbers the count byte announces (no more than the list holds).
+inline std::vector<uint8_t> ConnectionsOf(const ConnectionList& list) {
+    if (list.empty()) return {};
+    size_t count = list[0] < list.size() ? list[0] : list.size() - 1;
+    return {list.begin() + 1, list.begin() + 1 + static_cast<long>(count)};
+}
+
 // The last lock or notice succeeded.
 inline bool LockHeld = false;
 

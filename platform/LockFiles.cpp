@@ -44,7 +44,12 @@ CreatedLock CreateLockFile(const std::string& lockPath, std::string_view entry) 
                                                            : LockCreate::Failed;
         return result;
     }
-    ::flock(fd.get(), LOCK_EX | LOCK_NB);
+    // A file that cannot be marked held must never be handed over: another
+    // run would take it for one left by a run that has ended.
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        ::unlink(temp.c_str());
+        return result;
+    }
     WriteLockBytes(fd.get(), entry);
     int linked = ::link(temp.c_str(), lockPath.c_str());
     int err = errno;
@@ -61,14 +66,26 @@ CreatedLock CreateLockFile(const std::string& lockPath, std::string_view entry) 
 }
 
 std::optional<UniqueFd> OpenLockDenyAll(const std::string& lockPath) {
-    UniqueFd fd(::open(lockPath.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    // Never through a symbolic link: the entry would be written into
+    // whatever file the link names.
+    UniqueFd fd(::open(lockPath.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
     if (!fd) return std::nullopt;
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return std::nullopt;
     struct stat opened {}, named {};
     if (::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return std::nullopt;
-    if (::stat(lockPath.c_str(), &named) != 0) return std::nullopt;
+    if (::lstat(lockPath.c_str(), &named) != 0) return std::nullopt;
     if (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) return std::nullopt;
     return fd;
+}
+
+void ReleaseLockFile(const std::string& lockPath, UniqueFd fd) {
+    // The name goes first and the flock last, so that no other run can take
+    // the file over while it still carries the lock's name.
+    struct stat held {}, named {};
+    if (fd && ::fstat(fd.get(), &held) == 0 && ::lstat(lockPath.c_str(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+        ::unlink(lockPath.c_str());
+    fd.reset();
 }
 
 std::optional<std::string> ReadLockBytes(int fd, size_t max) {

@@ -26,6 +26,10 @@ CreatedLock CreateLockFile(const std::string& lockPath, std::string_view entry);
 // Fails while a live holder keeps its flock.
 std::optional<UniqueFd> OpenLockDenyAll(const std::string& lockPath);
 
+// Ends a held lock: removes the lock's name while it still names the file
+// held, then closes the file (which drops its flock).
+void ReleaseLockFile(const std::string& lockPath, UniqueFd fd);
+
 // Reads up to Max bytes from the start; nullopt when the read fails.
 std::optional<std::string> ReadLockBytes(int fd, size_t max);
 // Writes the entry from offset 0 without shortening the file.

@@ -1,0 +1,156 @@
+#include "netware/Locking.h"
+
+#include <map>
+
+#include "datetime/DateTime.h"
+#include "netware/NetWare.h"
+#include "netware/ShellCalls.h"
+#include "platform/Console.h"
+#include "platform/LockFiles.h"
+#include "platform/Pause.h"
+#include "platform/Shell.h"
+
+namespace netware {
+namespace {
+
+constexpr uint16_t LogFileTimeoutTicks = 90;   // about five seconds
+constexpr size_t EntryReadLimit = 79;
+constexpr size_t ShortestEntry = 18;   // a file of no more counts as the user's own
+
+struct HeldLock {
+    int Depth = 1;
+    bool ViaShell = false;
+    std::string Name;         // the path the server locked, or the lock file
+    platform::UniqueFd Fd;    // the lock file, open and flocked while held
+
+    static HeldLock OnServer(const std::string& path) { return {1, true, path, {}}; }
+    static HeldLock InFile(const std::string& lockName, platform::UniqueFd fd) {
+        return {1, false, lockName, std::move(fd)};
+    }
+};
+
+// Every lock this run holds, by the name that identifies it: the lock file
+// (so LIST and LIST.TXT are one lock), or the path on the server.
+std::map<std::string, HeldLock>& HeldLocks() {
+    static std::map<std::string, HeldLock> held;
+    return held;
+}
+
+std::string KeyOf(const std::string& path) {
+    return NetWarePresent() ? path : LockFileName(path);
+}
+
+std::vector<uint8_t> WithNul(const std::string& path) {
+    std::vector<uint8_t> bytes(path.begin(), path.end());
+    bytes.push_back(0);
+    return bytes;
+}
+
+void Release(HeldLock& lock) {
+    if (lock.ViaShell)
+        platform::TheShell().Call(ClearFileCall, 0xFF, WithNul(lock.Name), {}, 0);
+    else
+        platform::ReleaseLockFile(lock.Name, std::move(lock.Fd));
+}
+
+void Hold(const std::string& key, HeldLock lock) { HeldLocks().insert_or_assign(key, std::move(lock)); }
+
+void LockOnServer(const std::string& path) {
+    uint8_t code = platform::TheShell().Call(LogFileCall, 0x01, WithNul(path), {}, LogFileTimeoutTicks);
+    LockHeld = code == 0;
+    if (LockHeld) Hold(path, HeldLock::OnServer(path));
+}
+
+// Judges a lock file whose holder has ended (its flock is gone) by its
+// entry; true when it is now this run's.
+bool TakeOver(int fd, bool leaveStale) {
+    std::string name = CurrentUserName();
+    std::optional<std::string> bytes = platform::ReadLockBytes(fd, EntryReadLimit);
+    std::string entry;
+    if (bytes && bytes->size() > ShortestEntry) {
+        size_t nul = bytes->find('\0');
+        if (nul != std::string::npos) entry = bytes->substr(0, nul + 1);
+    } else {
+        entry = "  " + name + '\0';
+    }
+
+    std::string own = " " + name + '\0';
+    if (entry.find(own, 1) != std::string::npos) {
+        WriteLockEntry(fd);
+        return true;
+    }
+
+    std::string shown = entry;
+    if (!shown.empty()) shown.back() = ' ';
+    con::Write(shown);
+    if (leaveStale || (*bytes)[2] != ':') return false;
+    int held = MinutesOfDay(entry);
+    int now = MinutesOfDay(datetime::TimeText());
+    if (now >= held - 5 && now <= held + 5) return false;
+    con::Write("- Old lock cleared");
+    WriteLockEntry(fd);
+    return true;
+}
+
+void LockWithFile(const std::string& path, bool leaveStale) {
+    std::string lockName = LockFileName(path);
+    for (int attempt = 0; attempt < LockAttempts; ++attempt) {
+        if (attempt > 0) platform::Pause(AttemptPause);
+        platform::CreatedLock created = platform::CreateLockFile(lockName, LockEntry());
+        switch (created.Result) {
+        case platform::LockCreate::Created:
+            LockHeld = true;
+            Hold(lockName, HeldLock::InFile(lockName, std::move(created.Fd)));
+            return;
+        case platform::LockCreate::PathNotFound:
+        case platform::LockCreate::TooManyFiles:
+            return;
+        case platform::LockCreate::Exists:
+        case platform::LockCreate::Failed:
+            break;
+        }
+    }
+
+    // A live holder keeps its flock, so this open fails whoever holds it.
+    std::optional<platform::UniqueFd> fd = platform::OpenLockDenyAll(lockName);
+    if (!fd) return;
+    if (TakeOver(fd->get(), leaveStale))
+        Hold(lockName, HeldLock::InFile(lockName, std::move(*fd)));
+}
+
+} // namespace
+
+void LockMailbox(const std::string& path, bool leaveStale) {
+    LockHeld = false;
+    auto held = HeldLocks().find(KeyOf(path));
+    if (held != HeldLocks().end()) {
+        // Already this run's (a list that names itself): only the outermost
+        // unlock lets it go.
+        ++held->second.Depth;
+        LockHeld = true;
+        return;
+    }
+    if (NetWarePresent())
+        LockOnServer(path);
+    else
+        LockWithFile(path, leaveStale);
+}
+
+void UnlockMailbox(const std::string& path) {
+    // A lock this run does not hold is left alone: it may be another run's
+    // live lock.
+    auto held = HeldLocks().find(KeyOf(path));
+    if (held == HeldLocks().end()) return;
+    if (--held->second.Depth > 0) return;
+    Release(held->second);
+    HeldLocks().erase(held);
+}
+
+bool HoldsLock(const std::string& path) { return HeldLocks().contains(KeyOf(path)); }
+
+void ReleaseAllLocks() {
+    for (auto& [key, lock] : HeldLocks()) Release(lock);
+    HeldLocks().clear();
+}
+
+} // namespace netware

@@ -1,0 +1,15 @@
+#pragma once
+// A short wait between retries, replaceable so that tests need not wait.
+
+#include <chrono>
+#include <functional>
+
+namespace platform {
+
+void Pause(std::chrono::milliseconds length);
+
+// Installs what Pause does instead of sleeping; an empty hook sleeps again.
+using PauseHook = std::function<void(std::chrono::milliseconds)>;
+void SetPauseHook(PauseHook hook);
+
+} // namespace platform
