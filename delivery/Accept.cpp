@@ -1,0 +1,143 @@
+#include "console/FieldEditor.h"
+#include "delivery/Compose.h"
+#include "delivery/Deliver.h"
+#include "delivery/FirstView.h"
+#include "delivery/Highlight.h"
+#include "delivery/TransferNames.h"
+#include "frame/AttrSpec.h"
+#include "frame/Program.h"
+#include "frame/Shared.h"
+#include "frame/Text.h"
+#include "netware/NetWare.h"
+#include "platform/Console.h"
+#include "platform/Delivery.h"
+#include "platform/DosAttrib.h"
+#include "platform/Files.h"
+#include "screen/MessageView.h"
+#include "store/Ring.h"
+
+namespace delivery {
+namespace {
+
+// Only a transfer copy is ever read and deleted here: a bare name in the
+// mail directory, of the generated form or carrying the system attribute,
+// and a plain file. Anyone can append a message to a mailbox; without these
+// tests its owner could be made to copy out and delete another user's
+// mailbox, a lock file or a list.
+bool IsTransferCopy(const std::string& name) {
+    if (frame::IsBlank(name) || name == "." || name == "..") return false;
+    if (name.find_first_of("\\:/") != std::string::npos) return false;
+    const std::string path = frame::MailDir + name;
+    if (!platform::IsPlainFile(path)) return false;
+    if (IsGeneratedTransferName(name)) return true;
+    auto attr = platform::GetDosAttributes(path);
+    return attr && (*attr & frame::AttrSystem);
+}
+
+const char* StatusText(int code) {
+    switch (code) {
+    case -1: return "- press ENTER to accept.";
+    case 0: return "already exists.  Press ENTER to overwrite it.";
+    case 3: return "- incorrect path.";
+    case 5: return "is already in use.";
+    case 6: return "- no name given.";
+    default: return "- error opening file.";
+    }
+}
+
+std::string DirectoryOf(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return {};
+    return path.substr(0, slash + 1);
+}
+
+void ShowSubject(const std::string& subject) {
+    HighlightOn();
+    con::Lf();
+    con::Write(console::Replicate(80, "\xCD"));
+    con::Write(frame::PadLeft(subject, subject.size() / 2 + 40));
+    con::Lf();
+    con::Cr();
+    con::Write(console::Replicate(80, "\xCD"));
+    HighlightOff();
+}
+
+// The reader names the target until a new file can be made beside it; the
+// target itself is not touched yet. Returns that new file.
+std::string ChooseTarget(std::string& target) {
+    std::string lastName;
+    int code = -1;
+    for (;;) {
+        WriteHighlighted(target);
+        con::Write(" ");
+        con::Bell();
+        con::Write(StatusText(code));
+        con::ClrEol();
+        con::GotoXY(1, con::WhereY() - 2);
+        code = AskFileName(target);
+        if (code == 0 && target == lastName) code = 2;   // ENTER twice on a name: overwrite it
+        lastName = target;
+        if (code != 2) continue;
+        platform::FileKind kind = platform::KindOf(target);
+        if (kind != platform::FileKind::Missing && kind != platform::FileKind::Regular) continue;
+        std::string fresh = CreateGeneratedFile(DirectoryOf(target), ReceiveExtension);
+        if (!fresh.empty()) return fresh;
+    }
+}
+
+// Copies into the new file and puts it in the target's place only when the
+// copy is complete, so a failure leaves an existing target as it was.
+bool ReceiveInto(const std::string& copyPath, const std::string& fresh, const std::string& target) {
+    CopyFileData(copyPath, fresh);
+    if (!netware::LockHeld) return false;
+    platform::CopyPermissions(target, fresh);
+    if (platform::RenameFile(fresh, target) == 0) return true;
+    platform::RemoveFile(fresh);
+    return false;
+}
+
+} // namespace
+
+void AcceptTransferFile() {
+    store::Message& message = store::Current();
+    message.Flags.Remove('T');   // offered once only
+    const std::string& field = message.TransferField;
+    const auto blank = field.find(' ');
+    const std::string copyName = field.substr(0, blank);
+    const std::string offered = blank == std::string::npos ? std::string() : BareFileName(frame::Cut(field.substr(blank + 1), 67));
+    if (frame::IsBlank(offered) || !IsTransferCopy(copyName)) return;
+    const std::string copyPath = frame::MailDir + copyName;
+
+    std::string fresh;
+    try {
+        if (!frame::IsBlank(message.Subject)) ShowSubject(message.Subject);
+        con::Lf();
+        con::Write(screen::SenderName + " has sent the file ");
+        WriteHighlighted(offered);
+        con::WriteLn(" to you.");
+        con::Write("You may change the name if you wish, including the path specification.");
+        con::Lf();
+        con::Lf();
+        con::Lf();
+        con::WriteLn();
+        std::string target = StartingFileName(offered);
+        fresh = ChooseTarget(target);
+        con::Write("Transferring now ");
+        con::ClrEol();
+        if (ReceiveInto(copyPath, fresh, target)) {
+            frame::ApplyAttrSpec("-RHSA", copyPath);
+            platform::RemoveFile(copyPath);
+            return;
+        }
+    } catch (const platform::Hangup&) {
+        if (!fresh.empty()) platform::RemoveFile(fresh);
+        message.Flags.Add('T');   // the reader has gone: the file waits for the next run
+        throw;
+    }
+    con::Write("Transfer failed.");
+    con::Bell();
+    con::WriteLn();
+    frame::WaitForKey();
+}
+
+} // namespace delivery

@@ -1,0 +1,28 @@
+#include "addressing/Expansion.h"
+#include "addressing/Prompt.h"
+#include "delivery/Compose.h"
+#include "delivery/Deliver.h"
+#include "frame/FatalError.h"
+#include "frame/Program.h"
+#include "store/Mailbox.h"
+#include "store/Ring.h"
+
+namespace delivery {
+
+void CommandLineSendMessage() {
+    if (!addressing::PromptAddressees()) frame::FatalError(5, "Addressees cannot be found");
+    const bool someUnknown = addressing::UnknownAddressee;
+    store::NewMessage();
+    TransferName.clear();
+    const std::string file = frame::ParamStr(frame::FirstArg);
+    ReadTextLines(file, store::Current().Body);
+    if (store::Current().Body.empty()) frame::FatalError(4, file + " does not exist, or is empty");
+    store::StampMessage();
+    DeliverMessage();
+    frame::CommandLineSend = false;
+    // An unknown word is an addressee who did not get the message: the exit
+    // code must tell a script so.
+    if (someUnknown) ++UnservedAddressees;
+}
+
+} // namespace delivery

@@ -1,0 +1,117 @@
+#include "addressing/Expansion.h"
+#include "addressing/Prompt.h"
+#include "console/FieldEditor.h"
+#include "console/TextEditor.h"
+#include "delivery/Compose.h"
+#include "delivery/Deliver.h"
+#include "frame/Program.h"
+#include "frame/Text.h"
+#include "platform/Console.h"
+#include "screen/MessageView.h"
+#include "store/Mailbox.h"
+#include "store/Ring.h"
+
+namespace delivery {
+namespace {
+
+// A message being composed when the user goes is dropped, never half
+// delivered: the new message leaves the ring and the one the command started
+// from is current again.
+template <typename Compose>
+void ComposeNewMessage(Compose compose) {
+    store::MessageRef started = store::CurrentMessage;
+    store::NewMessage();
+    TransferName.clear();
+    try {
+        compose();
+    } catch (const platform::Hangup&) {
+        store::DeleteCurrentMessage();
+        store::CurrentMessage = started;
+        TransferName.clear();
+        throw;
+    }
+}
+
+void StampAndDeliver() {
+    store::StampMessage();
+    DeliverMessage();
+}
+
+} // namespace
+
+void SendCommand() {
+    if (!addressing::PromptAddressees()) return;
+    ComposeNewMessage([] {
+        store::Message& message = store::Current();
+        con::Lf();
+        con::Cr();
+        con::Write("Subject :");
+        message.Subject = console::EditField(con::WhereX(), con::WhereY(), 69, console::CharRange(' ', '~'), "");
+        ChooseMessageFlags();
+        console::EditTitle = frame::Cut("New message for " + addressing::AddressText, 80);
+        console::EditText(message.Body);
+    });
+    StampAndDeliver();
+    if (store::Current().Body.empty()) store::DeleteCurrentMessage();
+}
+
+void AnswerCommand() {
+    store::MessageRef answered = store::CurrentMessage;
+    std::string author = frame::StripNameChars(answered->From);
+    addressing::AddressText = author;
+    addressing::AddresseeTable[1] = author;
+    addressing::AddresseeCount = 1;
+    bool fromSomeoneElse = screen::SenderName != frame::UserId;
+    ComposeNewMessage([&] {
+        store::Message& message = store::Current();
+        ChooseMessageFlags();
+        if (!frame::IsBlank(answered->Subject)) {
+            message.Subject = answered->Subject.starts_with("Reply: ")
+                                  ? answered->Subject
+                                  : frame::Cut("Reply: " + answered->Subject, 80);
+        }
+        console::EditTitle = frame::Cut("Answer to " + addressing::AddressText, 80);
+        console::EditText(message.Body);
+    });
+    StampAndDeliver();
+    if (store::Current().Body.empty()) {
+        store::DeleteCurrentMessage();
+        store::CurrentMessage = answered;
+    } else if (fromSomeoneElse) {
+        answered->Flags.Remove('A');   // answering satisfies "must answer"
+    }
+}
+
+void CopyCommand() {
+    if (!addressing::PromptAddressees()) return;
+    TransferName.clear();
+    store::Message& message = store::Current();
+    const store::MessageFlags before = message.Flags;
+    try {
+        ChooseMessageFlags();
+    } catch (const platform::Hangup&) {
+        message.Flags = before;
+        TransferName.clear();
+        throw;
+    }
+    message.CopiedBy = screen::SenderName != frame::UserId ? frame::UserId : std::string();
+    DeliverMessage();
+}
+
+void EditCommand() {
+    store::Message& message = store::Current();
+    console::EditTitle = frame::Cut("Editing message from " + message.From, 80);
+    if (!message.Recipients.empty()) console::EditTitle = frame::Cut(console::EditTitle + " to " + message.Recipients, 80);
+    const store::LineList before = message.Body;
+    try {
+        console::EditText(message.Body);
+    } catch (const platform::Hangup&) {
+        message.Body = before;   // an edit the user did not finish changes nothing
+        throw;
+    }
+    message.Recipients.clear();
+    store::StampMessage();
+    store::MailboxChanged = true;
+}
+
+} // namespace delivery

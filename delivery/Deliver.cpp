@@ -1,0 +1,126 @@
+#include "delivery/Deliver.h"
+
+#include "addressing/Expansion.h"
+#include "addressing/Prompt.h"
+#include "frame/AttrSpec.h"
+#include "frame/Program.h"
+#include "frame/Shared.h"
+#include "frame/Text.h"
+#include "netware/Locking.h"
+#include "netware/NetWare.h"
+#include "platform/Console.h"
+#include "platform/Delivery.h"
+#include "store/Mailbox.h"
+#include "store/Ring.h"
+
+namespace delivery {
+namespace {
+
+// What must go in front of a new message so that it starts after a complete
+// one: a delivery that died midway leaves a message without its end line,
+// and the reader would take everything appended after it as that message's
+// body. The end line is a line of exactly one form feed.
+std::string EndOfTornMessage(platform::BlockWriter& file) {
+    if (file.SizeAtOpen() == 0) return {};
+    const std::string tail = file.Tail(4);
+    const uint64_t tailStart = file.SizeAtOpen() - tail.size();
+    const bool lineEnded = tail.back() == '\n';
+    size_t end = tail.size();
+    if (lineEnded) {
+        --end;
+        if (end > 0 && tail[end - 1] == '\r') --end;
+    }
+    const bool endLine = end >= 1 && tail[end - 1] == '\f' &&
+                         ((end >= 2 && tail[end - 2] == '\n') || tailStart + end - 1 == 0);
+    std::string repair = lineEnded ? "" : "\r\n";
+    if (!endLine) repair += "\f\r\n";
+    return repair;
+}
+
+enum class AppendOutcome { Written, NotOpened, NotFinished };
+
+// The message with one write, so that a concurrent reader or a crash never
+// sees half of it joined to another.
+AppendOutcome AppendMessage(const std::string& path, const std::string& text) {
+    platform::BlockWriter file;
+    if (file.Open(path, platform::BlockWriter::Mode::Append) != 0) return AppendOutcome::NotOpened;
+    int err = file.Write(EndOfTornMessage(file) + text);
+    int closeErr = file.Close();
+    // Linux keeps no archive bit of its own: the append gives the owner the
+    // new-mail signal itself.
+    frame::ApplyAttrSpec("+a", path);
+    return (err || closeErr) ? AppendOutcome::NotFinished : AppendOutcome::Written;
+}
+
+// One addressee's mailbox under its lock. False when the message did not get there.
+bool DeliverTo(const std::string& name, store::Message& message, const std::string& text) {
+    con::Lf();
+    con::Cr();
+    con::Write(name + " ");
+    std::string path = frame::MailDir + name;
+    netware::LockMailbox(path, false);
+    if (!netware::LockHeld) {
+        con::Write("- mailbox locked.  ");
+        frame::WaitForKey();
+        return false;
+    }
+    bool served = true;
+    frame::ApplyAttrSpec("-rhs", path);
+    AppendOutcome outcome = AppendMessage(path, text);
+    if (outcome == AppendOutcome::NotOpened) {
+        con::Write("- unable to open mailbox.  ");
+        frame::WaitForKey();
+        served = false;
+    } else {
+        if (outcome == AppendOutcome::NotFinished) {
+            con::Write("- unable to finish writing to mailbox.  ");
+            frame::WaitForKey();
+            served = false;
+        }
+        frame::ApplyAttrSpec("+rh", path);
+        if (message.Flags.Has('I')) {
+            netware::NotifyUser(name, frame::UserId + " has sent you an IMMEDIATE E-mail message.");
+            if (netware::LockHeld) con::Write("- Flash message sent");
+        }
+    }
+    netware::UnlockMailbox(path);
+    return served;
+}
+
+} // namespace
+
+void DeliverMessage() {
+    UnservedAddressees = 0;
+    if (!frame::CommandLineSend) con::ClrScr();
+    store::Message& message = store::Current();
+    bool fileChosen = !frame::IsBlank(TransferName);
+    if (message.Body.empty() && !fileChosen) {
+        con::Write("No message to send.");
+        for (int i = 0; i < 4; ++i) con::Bell();
+        con::WriteLn();
+        return;
+    }
+    if (fileChosen) {
+        SendTransferFile();
+    } else {
+        // A copied message may still name the transfer copy of an earlier
+        // delivery; its new addressees must not be offered (and delete) it.
+        message.TransferField.clear();
+    }
+    message.Recipients = frame::Cut(addressing::AddressText, 80);
+    message.Flags.Add('U');
+    std::string text;
+    store::WriteMessage(text);
+    con::Write("Sending message to: ");
+    for (; addressing::AddresseeCount > 0; --addressing::AddresseeCount) {
+        const std::string& name = addressing::AddresseeTable[addressing::AddresseeCount];
+        if (!name.empty() && name[0] == '$') continue;   // a list name a wildcard brought in
+        if (frame::IsBlank(name) || !DeliverTo(name, message, text)) ++UnservedAddressees;
+    }
+    message.Flags.Remove('U');
+    store::MailboxChanged = true;
+    con::WriteLn();
+    if (fileChosen || message.Flags.Has('I')) frame::WaitForKey();
+}
+
+} // namespace delivery

@@ -1,0 +1,35 @@
+#include "console/FieldEditor.h"
+#include "delivery/Compose.h"
+#include "frame/Shared.h"
+#include "platform/Console.h"
+#include "platform/Errors.h"
+#include "platform/Files.h"
+
+namespace delivery {
+
+int TryOpenFile(const std::string& name) {
+    if (name.find_first_not_of(' ') == std::string::npos) return 6;
+    return platform::DosErrorCode(platform::TryOpenForReading(name), name);
+}
+
+// File names are taken as typed: Linux names are case-sensitive, and an
+// upper-cased name would be another file.
+int AskFileName(std::string& name) {
+    con::Write("File name :");
+    name = console::EditField(con::WhereX(), con::WhereY(), FileNameWidth, FileNameChars(), name);
+    con::Lf();
+    con::WriteLn();
+    return TryOpenFile(name);
+}
+
+console::CharSet FileNameChars() { return console::CharRange('!', '~', "*?"); }
+
+std::string StartingFileName(std::string_view name) {
+    std::string text = frame::DirectoryWithSlash() + std::string(name);
+    // A path too long for the field would show only its start; the name
+    // alone is relative to the current directory and names the same file.
+    if (text.size() > static_cast<size_t>(FileNameWidth)) return std::string(name);
+    return text;
+}
+
+} // namespace delivery

@@ -1,0 +1,66 @@
+#include <array>
+
+#include "console/TextEditor.h"
+#include "delivery/Compose.h"
+#include "platform/Delivery.h"
+#include "platform/Errors.h"
+
+namespace delivery {
+namespace {
+
+constexpr size_t MaxLineRead = 255;
+constexpr size_t MaxLineKept = 79;
+constexpr char CtrlZ = 26;
+
+// The file's bytes one at a time, read in blocks; Ctrl-Z ends the data as
+// the end of the file does.
+class ByteSource {
+public:
+    ByteSource(platform::BlockReader& reader, const std::string& path) : reader_(reader), path_(path) {}
+    bool AtEnd() {
+        Fill();
+        return pos_ == size_ || block_[pos_] == CtrlZ;
+    }
+    char Take() { return block_[pos_++]; }
+private:
+    void Fill() {
+        if (pos_ < size_ || ended_) return;
+        long n = reader_.Read(block_.data(), block_.size());
+        if (n < 0) platform::RaiseIoFailure(static_cast<int>(-n), path_);
+        pos_ = 0;
+        size_ = static_cast<size_t>(n);
+        ended_ = n == 0;
+    }
+    platform::BlockReader& reader_;
+    const std::string& path_;
+    std::array<char, 4096> block_{};
+    size_t pos_ = 0, size_ = 0;
+    bool ended_ = false;
+};
+
+// One line: its first 255 characters without the control characters among
+// them (a tab leaves nothing in its place), at most 79 of them kept.
+std::string ReadLine(ByteSource& in) {
+    std::string line;
+    size_t read = 0;
+    while (!in.AtEnd()) {
+        char c = in.Take();
+        if (c == '\n') break;
+        if (read++ >= MaxLineRead) continue;
+        if (static_cast<unsigned char>(c) >= 32 && line.size() < MaxLineKept) line += c;
+    }
+    return line;
+}
+
+} // namespace
+
+void ReadTextLines(const std::string& path, store::LineList& head) {
+    head = {};
+    platform::BlockReader reader;
+    if (reader.Open(path) != 0) return;
+    ByteSource in(reader, path);
+    while (!in.AtEnd() && head.size() < static_cast<size_t>(console::MaxBodyLines))
+        head.push_back({ReadLine(in)});
+}
+
+} // namespace delivery

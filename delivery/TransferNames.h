@@ -1,0 +1,25 @@
+#pragma once
+// The names of transfer copies: eight hex digits and an extension, so that a
+// copy can never be taken for a mailbox or a list, whatever its attributes.
+
+#include <string>
+#include <string_view>
+
+namespace delivery {
+
+inline constexpr std::string_view TransferExtension = ".TMF";
+// The extension of the new file a received transfer is copied into before it
+// replaces the chosen target.
+inline constexpr std::string_view ReceiveExtension = ".TMP";
+
+// A fresh random name: eight upper-case hex digits and Extension.
+std::string GenerateFileName(std::string_view extension);
+// Whether Name has the form GenerateFileName gives with TransferExtension.
+bool IsGeneratedTransferName(std::string_view name);
+// Creates a new empty file Directory + a generated name, exclusively; the
+// full path, or empty when no such file could be made.
+std::string CreateGeneratedFile(const std::string& directory, std::string_view extension);
+// Everything after the last "/" of Path.
+std::string BareFileName(std::string_view path);
+
+} // namespace delivery

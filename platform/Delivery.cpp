@@ -1,0 +1,135 @@
+#include "platform/Delivery.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+struct Fault {
+    BlockFault point = BlockFault::None;
+    int err = 0;
+    int after = 0;
+} fault;
+
+bool Faulted(BlockFault point) {
+    if (fault.point != point) return false;
+    if (fault.after > 0) {
+        --fault.after;
+        return false;
+    }
+    errno = fault.err;
+    fault.point = BlockFault::None;
+    return true;
+}
+
+// Only a regular file is used; O_NONBLOCK kept the open from hanging on a
+// FIFO and is dropped again for the file's own reads and writes.
+int CheckRegular(UniqueFd& fd, struct stat& st) {
+    if (::fstat(fd.get(), &st) != 0) return errno;
+    if (!S_ISREG(st.st_mode)) return EISDIR;
+    int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+    return 0;
+}
+
+} // namespace
+
+void InjectBlockFault(BlockFault point, int err, int afterCount) { fault = {point, err, afterCount}; }
+void ClearBlockFaults() { fault = {}; }
+
+int BlockReader::Open(const std::string& path) {
+    fd_.reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd_) return errno;
+    struct stat st {};
+    if (int err = CheckRegular(fd_, st)) {
+        fd_.reset();
+        return err;
+    }
+    return 0;
+}
+
+long BlockReader::Read(char* buffer, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        if (Faulted(BlockFault::Read)) return -errno;
+        ssize_t n = ::read(fd_.get(), buffer + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -errno;
+        }
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<long>(done);
+}
+
+int BlockWriter::Open(const std::string& path, Mode mode) {
+    int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | (mode == Mode::Append ? O_APPEND : 0);
+    fd_.reset(::open(path.c_str(), flags));
+    if (!fd_ && errno == ENOENT) {
+        fd_.reset(::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666));
+        if (!fd_ && errno == EEXIST)   // made meanwhile by someone else: use theirs
+            fd_.reset(::open(path.c_str(), flags));
+    }
+    if (!fd_) return errno;
+    struct stat st {};
+    if (int err = CheckRegular(fd_, st)) {
+        fd_.reset();
+        return err;
+    }
+    size_ = static_cast<uint64_t>(st.st_size);
+    return 0;
+}
+
+std::string BlockWriter::Tail(size_t count) {
+    if (count > size_) count = static_cast<size_t>(size_);
+    std::string data(count, '\0');
+    size_t done = 0;
+    while (done < count) {
+        ssize_t n = ::pread(fd_.get(), data.data() + done, count - done,
+                            static_cast<off_t>(size_ - count + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    data.resize(done);
+    return data;
+}
+
+int BlockWriter::Write(std::string_view data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        if (Faulted(BlockFault::Write)) return errno;
+        ssize_t n = ::write(fd_.get(), data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+int BlockWriter::Close() {
+    if (!fd_) return 0;
+    int fd = fd_.release();
+    bool injected = Faulted(BlockFault::Close);
+    int err = injected ? errno : 0;
+    if (::close(fd) != 0 && !injected) err = errno;
+    return err;
+}
+
+bool IsPlainFile(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void CopyPermissions(const std::string& from, const std::string& to) {
+    struct stat st {};
+    if (::stat(from.c_str(), &st) == 0) ::chmod(to.c_str(), st.st_mode & 07777);
+}
+
+} // namespace platform

@@ -1,0 +1,62 @@
+#pragma once
+// Block-wise file access for delivery: copying a transferred file in blocks,
+// appending one message to a mailbox in a single write after looking at the
+// mailbox's last bytes, and the few checks a transfer copy needs. Failures
+// are errno values, never raised.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/UniqueFd.h"
+
+namespace platform {
+
+// Reads a regular file from its start; a directory, FIFO or device is
+// refused (EISDIR) without ever blocking on it.
+class BlockReader {
+public:
+    int Open(const std::string& path);
+    bool IsOpen() const { return static_cast<bool>(fd_); }
+    // Fills Buffer up to Size bytes, short only at the end of the file.
+    // The byte count, or minus the errno of a failed read.
+    long Read(char* buffer, size_t size);
+    void Close() { fd_.reset(); }
+private:
+    UniqueFd fd_;
+};
+
+// Writes a regular file from its start (an existing file is not shortened),
+// or appends to it. A file that does not exist is created exclusively with
+// the process's umask; an existing one is never truncated.
+class BlockWriter {
+public:
+    enum class Mode { Write, Append };
+    int Open(const std::string& path, Mode mode);
+    bool IsOpen() const { return static_cast<bool>(fd_); }
+    // The file's size when it was opened.
+    uint64_t SizeAtOpen() const { return size_; }
+    // The last Count bytes before SizeAtOpen (fewer when the file is shorter).
+    std::string Tail(size_t count);
+    // Every byte in one write call where the system allows; 0 or errno.
+    int Write(std::string_view data);
+    // 0 or the errno of a failed close (data that never reached the file).
+    int Close();
+private:
+    UniqueFd fd_;
+    uint64_t size_ = 0;
+};
+
+// A regular file itself, not a symbolic link to one.
+bool IsPlainFile(const std::string& path);
+// Gives To the permission bits of From when From exists.
+void CopyPermissions(const std::string& from, const std::string& to);
+
+// Test seam: the next matching operation of the classes above fails with Err
+// after Count successful ones.
+enum class BlockFault { None, Read, Write, Close };
+void InjectBlockFault(BlockFault point, int err, int afterCount = 0);
+void ClearBlockFaults();
+
+} // namespace platform
