@@ -20,9 +20,13 @@ void RewriteMailbox();
 void StampMessage();
 std::string TodayText();
 
-// True when the mailbox file is no longer the one this run last read or
-// wrote, or has been changed other than by appends since.
+// True when the mailbox file has changed in any way since this run last read
+// or wrote it: appended to, replaced by another file, rewritten in place or
+// removed. False only while it is exactly as last seen.
 bool MailboxReplacedSinceLastSeen();
+// The fixed file beside the mailbox that a rewrite is written to before it
+// is renamed over the mailbox.
+std::string RewriteTempPath();
 // Forgets what the last load or rewrite saw (tests).
 void ResetMailboxState();
 

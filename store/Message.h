@@ -10,6 +10,7 @@ namespace store {
 
 struct MessageLine {
     std::string Text;   // up to 80 characters
+    bool operator==(const MessageLine&) const = default;
 };
 // A body or a distribution list: the lines in order; empty = no text.
 using LineList = std::list<MessageLine>;
@@ -47,6 +48,7 @@ struct Message {
     std::string TransferField;   // 25
     std::string DateStamp;       // 29
     LineList Body;
+    bool operator==(const Message&) const = default;
 };
 
 } // namespace store

@@ -1,0 +1,111 @@
+#include "store/MailboxReader.h"
+
+#include <cstring>
+
+namespace store {
+
+std::string_view ReadLine(std::string_view data, size_t& pos) {
+    if (pos >= data.size()) return {};
+    size_t start = pos;
+    const void* found = std::memchr(data.data() + start, '\n', data.size() - start);
+    size_t end = found ? static_cast<size_t>(static_cast<const char*>(found) - data.data()) : data.size();
+    pos = found ? end + 1 : data.size();
+    if (end > start && data[end - 1] == '\r') --end;
+    return data.substr(start, end - start);
+}
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A version number is compared as whole part and fraction digits, so that
+// no text, however long, can overflow it.
+bool VersionAtLeast34(std::string_view text) {
+    size_t i = 0;
+    long whole = 0;
+    while (i < text.size() && IsDigit(text[i])) {
+        if (whole < 1000) whole = whole * 10 + (text[i] - '0');
+        ++i;
+    }
+    std::string_view fraction;
+    if (i < text.size() && text[i] == '.') {
+        size_t start = ++i;
+        while (i < text.size() && IsDigit(text[i])) ++i;
+        fraction = text.substr(start, i - start);
+    }
+    // Fraction digits compare as text: "39" < "4" <= "4" < "40" < "5".
+    return whole > 3 || (whole == 3 && fraction >= "4");
+}
+
+} // namespace
+
+bool HasSubjectLine(std::string_view flagsLine) {
+    bool subject = false;
+    for (size_t i = 0; i < flagsLine.size(); ++i)
+        if (flagsLine[i] == 'V') subject = VersionAtLeast34(flagsLine.substr(i + 1));
+    return subject;
+}
+
+MessageFlags FlagsOf(std::string_view flagsLine) {
+    MessageFlags flags;
+    for (char c : flagsLine)
+        if (std::string_view("AILPRTU").find(c) != std::string_view::npos) flags.Add(c);
+    return flags;
+}
+
+MailboxReader::MailboxReader(std::string_view data) : data_(data.substr(0, data.find(EndOfData))) {}
+
+bool MailboxReader::Next(MessageView& view) {
+    while (pos_ < data_.size() && static_cast<unsigned char>(data_[pos_]) <= 32) ++pos_;
+    if (pos_ >= data_.size()) return false;
+    view = {};
+    view.Begin = pos_;
+
+    std::string_view sender = ReadLine(data_, pos_).substr(0, SenderLineWidth);
+    // The first character is never a space (blanks were skipped), so any
+    // space found splits the line.
+    size_t space = sender.find(' ');
+    view.From = sender.substr(0, std::min(space, FromWidth));
+    if (space != std::string_view::npos) view.Recipients = sender.substr(space + 1, RecipientsWidth);
+
+    view.DateStamp = ReadLine(data_, pos_).substr(0, DateStampWidth);
+    view.CopiedBy = ReadLine(data_, pos_).substr(0, CopiedByWidth);
+    std::string_view flagsLine = ReadLine(data_, pos_);
+    view.Flags = FlagsOf(flagsLine);
+    if (HasSubjectLine(flagsLine)) view.Subject = ReadLine(data_, pos_).substr(0, SubjectWidth);
+    if (view.Flags.Has('T')) view.TransferField = ReadLine(data_, pos_).substr(0, TransferFieldWidth);
+
+    size_t bodyBegin = pos_;
+    size_t bodyEnd = pos_;
+    while (pos_ < data_.size()) {
+        std::string_view line = ReadLine(data_, pos_);
+        if (line.size() == 1 && line[0] == EndLineChar) break;
+        bodyEnd = pos_;
+    }
+    view.Body = data_.substr(bodyBegin, bodyEnd - bodyBegin);
+    view.End = pos_;
+    return true;
+}
+
+Message ToMessage(const MessageView& view) {
+    Message m;
+    m.From = view.From;
+    m.Recipients = view.Recipients;
+    m.DateStamp = view.DateStamp;
+    m.CopiedBy = view.CopiedBy;
+    m.Flags = view.Flags;
+    m.Subject = view.Subject;
+    m.TransferField = view.TransferField;
+    ForEachBodyLine(view.Body, [&](std::string_view line) { m.Body.push_back({std::string(line)}); });
+    return m;
+}
+
+std::vector<Message> ParseMailbox(std::string_view data) {
+    std::vector<Message> messages;
+    MailboxReader reader(data);
+    MessageView view;
+    while (reader.Next(view)) messages.push_back(ToMessage(view));
+    return messages;
+}
+
+} // namespace store

@@ -1,0 +1,75 @@
+#pragma once
+// The tolerant reader of the mailbox form, over a byte buffer. It never
+// reads past the buffer's end, whatever the buffer holds; loading, the
+// rewrite's change detection and the fuzz target share it.
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "store/Message.h"
+
+namespace store {
+
+// Field widths of the stored form: the rest of a longer line is skipped.
+inline constexpr size_t SenderLineWidth = 80;
+inline constexpr size_t FromWidth = 8;
+inline constexpr size_t RecipientsWidth = 80;
+inline constexpr size_t DateStampWidth = 29;
+inline constexpr size_t CopiedByWidth = 8;
+inline constexpr size_t SubjectWidth = 80;
+inline constexpr size_t TransferFieldWidth = 25;
+inline constexpr size_t LineWidth = 80;
+
+inline constexpr char EndLineChar = '\f';
+inline constexpr char EndOfData = '\x1a';   // Ctrl-Z ends a text file's data
+
+// One message as it stands in the buffer; the texts are views into it,
+// already cut to their widths.
+struct MessageView {
+    size_t Begin = 0;   // first byte of the sender line
+    size_t End = 0;     // just after the end line (or the buffer's end)
+    std::string_view From, Recipients, DateStamp, CopiedBy, Subject, TransferField;
+    MessageFlags Flags;
+    std::string_view Body;   // the body lines with their line ends
+};
+
+// The next line of Data from Pos, without its line end (LF, or CR LF; a CR
+// just before the buffer's end counts as a cut CR LF). Pos moves past the
+// line end; at the end of Data the line is empty and Pos stays.
+std::string_view ReadLine(std::string_view data, size_t& pos);
+
+// Calls Take(line) for every body line of Body, each cut to LineWidth.
+template <class Take>
+void ForEachBodyLine(std::string_view body, Take take) {
+    size_t pos = 0;
+    while (pos < body.size()) take(ReadLine(body, pos).substr(0, LineWidth));
+}
+
+// True when a flags line's version (after its last "V") is 3.4 or higher:
+// such a message has a subject line. No "V" is version 0.
+bool HasSubjectLine(std::string_view flagsLine);
+// The flag letters the reader accepts from a flags line.
+MessageFlags FlagsOf(std::string_view flagsLine);
+
+class MailboxReader {
+public:
+    // The data ends at its first Ctrl-Z.
+    explicit MailboxReader(std::string_view data);
+    // Skips the characters of code 32 or below and reads the message that
+    // follows; false at the end of the data.
+    bool Next(MessageView& view);
+    // The data the reader works on (up to the first Ctrl-Z).
+    std::string_view Data() const { return data_; }
+
+private:
+    std::string_view data_;
+    size_t pos_ = 0;
+};
+
+// The record of a message as read, without the age rule.
+Message ToMessage(const MessageView& view);
+// Every message of a buffer, without the age rule.
+std::vector<Message> ParseMailbox(std::string_view data);
+
+} // namespace store
