@@ -191,7 +191,7 @@ void DistributionPage(PageWriter& out) {
     out.High();
     out.Then("$");
     out.Low();
-    out.Then("Dist option.  A list name may have at most seven");
+    out.Then("Dist option.  A list name has at most seven");
     out.Lines(15, {
         "characters after the $, and the $ is added for you when you leave it out.",
         "Small letters in a list name count as capitals.",
