@@ -1,0 +1,103 @@
+#include "frame/MainSequence.h"
+
+#include "addressing/Prompt.h"
+#include "delivery/Compose.h"
+#include "delivery/Deliver.h"
+#include "frame/AttrSpec.h"
+#include "frame/FatalError.h"
+#include "frame/Program.h"
+#include "frame/Shared.h"
+#include "netware/Locking.h"
+#include "netware/NetWare.h"
+#include "platform/Console.h"
+#include "platform/Files.h"
+#include "screen/MailboxScreen.h"
+#include "store/Mailbox.h"
+#include "store/Ring.h"
+
+namespace frame {
+namespace {
+
+void LockAtStart() {
+    netware::LockMailbox(MailboxPath, false);
+    if (netware::LockHeld) return;
+    // Without its directory the lock fails at once; what the user must learn
+    // then is that the mailbox cannot be opened, not that it is locked.
+    if (platform::KindOf(MailDir) != platform::FileKind::Directory) store::OpenMailbox();
+    FatalError(8, UserId + "'" + "s mailbox is locked.");
+}
+
+void RunMailboxScreen() {
+    if (store::UnreadCount > 0) screen::NextMessage();
+    while (con::KeyPressed()) screen::CommandKey = static_cast<char>(con::ReadKey());
+    try {
+        while (screen::CommandKey != 'Q' && !HungUp) screen::MailboxScreen();
+    } catch (const platform::Hangup&) {
+        HungUp = true;
+    }
+    con::SetTextAttr(StartAttr);
+    con::ClrScr();
+}
+
+void LockAtEnd() {
+    netware::LockMailbox(MailboxPath, false);
+    if (netware::LockHeld) return;
+    con::WriteLn("Mailbox locked - trying again . . .");
+    netware::LockMailbox(MailboxPath, false);
+    if (!netware::LockHeld) FatalError(8, "Unable to write to mailbox");
+}
+
+// New mail arrived during the run when the archive signal is set and the
+// file really differs from what this run last read or wrote; an archive bit
+// this run cannot clear (someone else's file) must not bring the user back
+// again and again.
+bool NewMailArrived(uint8_t found) {
+    return (found & AttrArchive) && store::MailboxReplacedSinceLastSeen() && !HungUp;
+}
+
+} // namespace
+
+void MainSequence() {
+    screen::CommandKey = 'N';
+    store::ResetRing();
+    addressing::AddressText.clear();
+    bool sentFromCommandLine = CommandLineSend;
+
+    LockAtStart();
+    store::OpenMailbox();
+    uint8_t found = ApplyAttrSpec("-sa", MailboxPath);
+    if (!(found & AttrArchive) && ParamStr(FirstArg) == "?") {
+        netware::UnlockMailbox(MailboxPath);
+        FatalError(0, "");
+    }
+
+    for (;;) {
+        store::LoadMailbox(store::MessageCount);
+        netware::UnlockMailbox(MailboxPath);
+        if (CommandLineSend) {
+            delivery::CommandLineSendMessage();
+            CommandLineSend = false;
+        } else {
+            RunMailboxScreen();
+        }
+        LockAtEnd();
+        found = ApplyAttrSpec("+rh", MailboxPath);
+        if (!NewMailArrived(found)) break;
+        con::Write("You have more new messages waiting.");
+        con::Bell();
+        con::WriteLn();
+        WaitForKey();
+    }
+
+    store::RewriteMailbox();
+    if (store::UnreadCount > 0) ApplyAttrSpec("+arh", MailboxPath);
+    netware::UnlockMailbox(MailboxPath);
+    if (HungUp) netware::ReleaseAllLocks();
+    // The sender's copy is kept either way; a script must still learn that
+    // not every addressee got the message.
+    if (sentFromCommandLine && delivery::UnservedAddressees > 0)
+        FatalError(ExitNotAllServed, "The message did not reach every addressee.");
+    FatalError(0, "");
+}
+
+} // namespace frame
