@@ -3,7 +3,8 @@
 # codes and their exact messages, headless and on a terminal.
 . "$E2E_LIB/common.sh"
 
-has() { [[ "$OUT" == *"$1"* ]] || { echo "--- output:"; echo "$OUT"; return 1; }; }
+# Long lines wrap at 80 columns as on the screen: look at the joined text.
+has() { [[ "${OUT//$'\n'/}" == *"$1"* ]] || { echo "--- output:"; echo "$OUT"; return 1; }; }
 
 # Headless cases: run_headless sets MAIL and ID; env overrides come first.
 OUT=$(cd "$E2E_WORK" && env -u ID MAIL="$E2E_MAIL" "$MAIL_BIN" </dev/null 2>&1); RC=$?
