@@ -1,0 +1,182 @@
+// Taking, holding and releasing locks through lock files.
+
+#include <filesystem>
+
+#include "NetWareFixture.h"
+#include "platform/LockFiles.h"
+
+namespace nwtest {
+namespace {
+
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+class LockFileTest : public NetWareTest {
+protected:
+    std::string Target() const { return Mail.Slash() + "FRED"; }
+    std::string LockPath() const { return Mail.Slash() + "FRED.LOK"; }
+    bool LockExists() const { return std::filesystem::exists(LockPath()); }
+};
+
+std::string Entry(const std::string& time, const std::string& name) {
+    return time + "  Locked by " + name + std::string(1, '\0');
+}
+
+TEST_F(LockFileTest, FreshLockHoldsTheExactEntryUntilUnlocked) {
+    netware::LockMailbox(Target(), false);
+    EXPECT_TRUE(netware::LockHeld);
+    EXPECT_TRUE(netware::HoldsLock(Target()));
+    EXPECT_EQ(ReadFile(LockPath()), Entry("10:30:00", "FRED"));
+    EXPECT_EQ(Pauses, 0);
+    EXPECT_EQ(testsupport::ScreenText(), "");
+
+    netware::UnlockMailbox(Target());
+    EXPECT_FALSE(LockExists());
+    EXPECT_FALSE(netware::HoldsLock(Target()));
+}
+
+TEST_F(LockFileTest, NoTemporaryFileIsLeftBeside) {
+    netware::LockMailbox(Target(), false);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Mail.Path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"FRED.LOK"});
+}
+
+TEST_F(LockFileTest, EntryCarriesTheWhole48CharacterName) {
+    std::string name(48, 'Q');
+    SetId(name + "TAIL");
+    netware::LockMailbox(Target(), false);
+    std::string entry = ReadFile(LockPath());
+    EXPECT_EQ(entry, Entry("10:30:00", name));
+    EXPECT_EQ(entry.size(), 69u);
+}
+
+TEST_F(LockFileTest, SamePathLockedAgainIsHeldAtOnceAndOnlyTheOutermostUnlockReleases) {
+    netware::LockMailbox(Target(), false);
+    netware::LockMailbox(Target(), true);
+    EXPECT_TRUE(netware::LockHeld);
+    EXPECT_EQ(Pauses, 0);
+
+    netware::UnlockMailbox(Target());
+    EXPECT_TRUE(LockExists());
+    EXPECT_TRUE(netware::HoldsLock(Target()));
+
+    netware::UnlockMailbox(Target());
+    EXPECT_FALSE(LockExists());
+    EXPECT_FALSE(netware::HoldsLock(Target()));
+}
+
+TEST_F(LockFileTest, PathsSharingALockFileShareTheLock) {
+    std::string list = Mail.Slash() + "LIST";
+    netware::LockMailbox(list + ".TXT", true);
+    EXPECT_TRUE(netware::HoldsLock(list));
+    netware::LockMailbox(list, true);
+    EXPECT_TRUE(netware::LockHeld);
+    netware::UnlockMailbox(list);
+    EXPECT_TRUE(std::filesystem::exists(list + ".LOK"));
+    netware::UnlockMailbox(list + ".TXT");
+    EXPECT_FALSE(std::filesystem::exists(list + ".LOK"));
+}
+
+TEST_F(LockFileTest, ReleaseAllLocksDropsEveryLockWhateverItsDepth) {
+    std::string other = Mail.Slash() + "BOB";
+    netware::LockMailbox(Target(), false);
+    netware::LockMailbox(Target(), false);
+    netware::LockMailbox(other, false);
+    netware::ReleaseAllLocks();
+    EXPECT_FALSE(LockExists());
+    EXPECT_FALSE(std::filesystem::exists(other + ".LOK"));
+    EXPECT_FALSE(netware::HoldsLock(Target()));
+
+    netware::UnlockMailbox(Target());   // a late unlock after a hangup is harmless
+    netware::LockMailbox(Target(), false);
+    EXPECT_TRUE(netware::LockHeld);
+}
+
+TEST_F(LockFileTest, UnlockOfALockNotHeldLeavesTheLockFile) {
+    WriteFile(LockPath(), Entry("10:29:00", "BOB"));
+    netware::UnlockMailbox(Target());
+    EXPECT_EQ(ReadFile(LockPath()), Entry("10:29:00", "BOB"));
+}
+
+TEST_F(LockFileTest, MissingDirectoryFailsAtOnceAndMakesNothing) {
+    std::string target = Mail.Slash() + "nowhere/FRED";
+    netware::LockHeld = true;
+    netware::LockMailbox(target, false);
+    EXPECT_FALSE(netware::LockHeld);
+    EXPECT_FALSE(netware::HoldsLock(target));
+    EXPECT_EQ(Pauses, 0);
+    EXPECT_FALSE(std::filesystem::exists(Mail.Slash() + "nowhere"));
+}
+
+TEST_F(LockFileTest, AttemptsArePacedOverAboutFiveSeconds) {
+    platform::CreatedLock other = platform::CreateLockFile(LockPath(), Entry("10:29:00", "BOB"));
+    ASSERT_EQ(other.Result, platform::LockCreate::Created);
+    netware::LockMailbox(Target(), false);
+    EXPECT_FALSE(netware::LockHeld);
+    EXPECT_EQ(Pauses, netware::LockAttempts - 1);
+    EXPECT_GE(Paused, std::chrono::milliseconds(4500));
+    EXPECT_LE(Paused, std::chrono::milliseconds(5500));
+}
+
+TEST_F(LockFileTest, LockReleasedDuringTheAttemptsIsTaken) {
+    platform::CreatedLock other = platform::CreateLockFile(LockPath(), Entry("10:29:00", "BOB"));
+    OnPause = [&](int pause) {
+        if (pause == 10) platform::ReleaseLockFile(LockPath(), std::move(other.Fd));
+    };
+    netware::LockMailbox(Target(), false);
+    EXPECT_TRUE(netware::LockHeld);
+    EXPECT_EQ(Pauses, 10);
+    EXPECT_EQ(ReadFile(LockPath()), Entry("10:30:00", "FRED"));
+    EXPECT_EQ(testsupport::ScreenText(), "");
+}
+
+// A holder that is still running keeps its flock: the lock stands whoever
+// holds it and however old its entry, and nothing is shown or changed.
+TEST_F(LockFileTest, LiveLockStandsEvenForTheSameUsersOtherRun) {
+    for (const std::string& entry : {Entry("10:30:00", "FRED"), Entry("09:00:00", "BOB"), std::string()}) {
+        platform::CreatedLock other = platform::CreateLockFile(LockPath(), entry);
+        ASSERT_EQ(other.Result, platform::LockCreate::Created);
+        netware::LockMailbox(Target(), false);
+        EXPECT_FALSE(netware::LockHeld);
+        EXPECT_FALSE(netware::HoldsLock(Target()));
+        EXPECT_EQ(ReadFile(LockPath()), entry);
+        EXPECT_EQ(testsupport::ScreenText(), "");
+        platform::ReleaseLockFile(LockPath(), std::move(other.Fd));
+    }
+}
+
+TEST_F(LockFileTest, LockOfARunThatHasEndedIsJudgedByItsEntry) {
+    {
+        platform::CreatedLock ended = platform::CreateLockFile(LockPath(), Entry("09:00:00", "FRED"));
+        ASSERT_EQ(ended.Result, platform::LockCreate::Created);
+    }   // its file stays, its flock goes
+    netware::LockMailbox(Target(), false);
+    EXPECT_TRUE(netware::LockHeld);
+    EXPECT_EQ(ReadFile(LockPath()), Entry("10:30:00", "FRED"));
+}
+
+TEST_F(LockFileTest, TakenOverLockStaysHeldAgainstOthers) {
+    WriteFile(LockPath(), Entry("09:00:00", "FRED"));
+    netware::LockMailbox(Target(), false);
+    ASSERT_TRUE(netware::LockHeld);
+
+    // Another run now finds a live lock.
+    auto other = platform::OpenLockDenyAll(LockPath());
+    EXPECT_FALSE(other.has_value());
+    netware::UnlockMailbox(Target());
+    EXPECT_FALSE(LockExists());
+}
+
+TEST_F(LockFileTest, SymbolicLinkInTheLocksPlaceIsNeverWrittenThrough) {
+    std::string victim = Mail.Slash() + "victim";
+    WriteFile(victim, "precious contents of another file");
+    std::filesystem::create_symlink(victim, LockPath());
+    netware::LockMailbox(Target(), false);
+    EXPECT_FALSE(netware::LockHeld);
+    EXPECT_EQ(ReadFile(victim), "precious contents of another file");
+}
+
+} // namespace
+} // namespace nwtest
