@@ -18,7 +18,7 @@ void TidyEnd(store::LineList& lines) {
 
 void DistCommand() {
     con::Write("Please enter the name of the distribution list : ");
-    const std::string typed = console::EditField(con::WhereX(), con::WhereY(), 8,
+    const std::string typed = console::EditField(con::WhereX() + 1, 0, 8,
                                                  console::CharRange('!', '~', "*?"), "$");
     AddressText = frame::Cut(frame::StripNameChars(frame::UpperCase(typed)), MaxAddressText);
     con::WriteLn();

@@ -33,7 +33,7 @@ bool PromptAddressees() {
         list = CommandLineAddresses();
     } else {
         con::Write("Enter the addressee :");
-        list = console::EditField(con::WhereX(), con::WhereY(), PromptWidth,
+        list = console::EditField(con::WhereX() + 1, 0, PromptWidth,
                                   console::CharRange(' ', '~'), AddressText);
         con::WriteLn();
     }
