@@ -21,8 +21,8 @@ namespace {
 // and the reader would take everything appended after it as that message's
 // body. The end line is a line of exactly one form feed.
 std::string EndOfTornMessage(platform::BlockWriter& file) {
-    if (file.SizeAtOpen() == 0) return {};
-    const std::string tail = file.Tail(4);
+    const std::string tail = file.SizeAtOpen() == 0 ? std::string() : file.Tail(4);
+    if (tail.empty()) return {};
     const uint64_t tailStart = file.SizeAtOpen() - tail.size();
     const bool lineEnded = tail.back() == '\n';
     size_t end = tail.size();
@@ -111,7 +111,7 @@ void DeliverMessage() {
     message.Flags.Add('U');
     std::string text;
     store::WriteMessage(text);
-    con::Write("Sending message to: ");
+    con::WriteLn("Sending message to: ");
     for (; addressing::AddresseeCount > 0; --addressing::AddresseeCount) {
         const std::string& name = addressing::AddresseeTable[addressing::AddresseeCount];
         if (!name.empty() && name[0] == '$') continue;   // a list name a wildcard brought in

@@ -67,8 +67,14 @@ long BlockReader::Read(char* buffer, size_t size) {
 }
 
 int BlockWriter::Open(const std::string& path, Mode mode) {
-    int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | (mode == Mode::Append ? O_APPEND : 0);
+    // An append reads the file's last bytes too; a file this user may only
+    // write to is still appended to, its end unseen.
+    int flags = O_NOCTTY | O_CLOEXEC | O_NONBLOCK | (mode == Mode::Append ? O_APPEND | O_RDWR : O_WRONLY);
     fd_.reset(::open(path.c_str(), flags));
+    if (!fd_ && errno == EACCES && mode == Mode::Append) {
+        flags = (flags & ~O_RDWR) | O_WRONLY;
+        fd_.reset(::open(path.c_str(), flags));
+    }
     if (!fd_ && errno == ENOENT) {
         fd_.reset(::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666));
         if (!fd_ && errno == EEXIST)   // made meanwhile by someone else: use theirs

@@ -37,7 +37,8 @@ public:
     bool IsOpen() const { return static_cast<bool>(fd_); }
     // The file's size when it was opened.
     uint64_t SizeAtOpen() const { return size_; }
-    // The last Count bytes before SizeAtOpen (fewer when the file is shorter).
+    // The last Count bytes before SizeAtOpen (fewer when the file is shorter;
+    // none when it cannot be read).
     std::string Tail(size_t count);
     // Every byte in one write call where the system allows; 0 or errno.
     int Write(std::string_view data);

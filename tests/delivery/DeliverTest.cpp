@@ -1,0 +1,210 @@
+// Delivery into the addressees' mailboxes: what each mailbox receives, the
+// status lines, and the failures that leave the other addressees served.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "DeliveryFixture.h"
+#include "addressing/Expansion.h"
+#include "addressing/Prompt.h"
+#include "delivery/Deliver.h"
+#include "frame/Program.h"
+#include "netware/Locking.h"
+#include "platform/Delivery.h"
+#include "platform/Files.h"
+#include "store/Mailbox.h"
+#include "store/Ring.h"
+
+namespace delivery::test {
+namespace {
+
+using testsupport::Attributes;
+using testsupport::Row;
+
+constexpr const char* Stamp = "10:30 - Tuesday, 22 Dec 26";
+
+std::string Stored(const std::string& senderLine, const std::string& flags, const std::string& body) {
+    return senderLine + "\r\n" + Stamp + "\r\n\r\n" + flags + "V4.2\r\n\r\n" + body + "\f\r\n";
+}
+
+class DeliverTest : public DeliveryTest {};
+
+TEST_F(DeliverTest, EveryAddresseeGetsTheMessageUnreadAndTheSenderKeepsItRead) {
+    MakeMailbox("ANN", "old message\r\n\f\r\n");
+    Addressees({"ANN", "JOE"});
+    Compose({"Lunch at one?", ""});
+    store::MailboxChanged = false;
+
+    DeliverMessage();
+
+    const std::string message = Stored("FRED ANN JOE", "U", "Lunch at one?\r\n\r\n");
+    EXPECT_EQ(MailboxText("ANN"), "old message\r\n\f\r\n" + message);
+    EXPECT_EQ(MailboxText("JOE"), message);
+    // Archive is the owner's new-mail signal; read-only and hidden at rest.
+    EXPECT_EQ(Attributes(MailPath("ANN")), 0x23);
+    EXPECT_EQ(Attributes(MailPath("JOE")), 0x23);
+    EXPECT_EQ(store::Current().Recipients, "ANN JOE");
+    EXPECT_FALSE(store::Current().Flags.Has('U'));
+    EXPECT_TRUE(store::MailboxChanged);
+    EXPECT_EQ(addressing::AddresseeCount, 0);
+    EXPECT_EQ(UnservedAddressees, 0);
+    EXPECT_FALSE(netware::HoldsLock(MailPath("ANN")));
+    EXPECT_FALSE(netware::HoldsLock(MailPath("JOE")));
+}
+
+TEST_F(DeliverTest, StatusLinesServeNamesInDescendingOrderAndSkipListNames) {
+    Addressees({"$STAFF", "ANN", "JOE"});
+    Compose({"Hi"});
+
+    DeliverMessage();
+
+    EXPECT_EQ(Row(1), "Sending message to:");
+    EXPECT_EQ(Row(2), "");
+    EXPECT_EQ(Row(3), "JOE");
+    EXPECT_EQ(Row(4), "ANN");
+    EXPECT_EQ(Row(5), "");
+    EXPECT_FALSE(platform::Exists(MailPath("$STAFF")));
+    EXPECT_EQ(UnservedAddressees, 0);
+    EXPECT_EQ(Display.Transcript.find("Strike a key"), std::string::npos);
+}
+
+TEST_F(DeliverTest, SystemAttributeOfAMailboxIsClearedByTheDelivery) {
+    MakeMailbox("ANN");
+    testsupport::SetAttributes(MailPath("ANN"), 0x07);
+    Addressees({"ANN"});
+    Compose({"Hi"});
+    DeliverMessage();
+    EXPECT_EQ(Attributes(MailPath("ANN")), 0x23);
+}
+
+TEST_F(DeliverTest, LockedAndUnopenableMailboxesAreReportedAndTheOthersStillServed) {
+    MakeMailbox("ANN");
+    HoldForeignLock("ANN");
+    std::filesystem::create_directory(MailPath("BOB"));   // a mailbox that cannot be opened
+    Addressees({"ANN", "BOB", "JOE"});
+    Compose({"Hi"});
+
+    DeliverMessage();
+
+    EXPECT_NE(Display.Transcript.find("ANN - mailbox locked.  Strike a key when ready . . . "), std::string::npos);
+    EXPECT_NE(Display.Transcript.find("BOB - unable to open mailbox.  Strike a key when ready . . . "),
+              std::string::npos);
+    EXPECT_EQ(MailboxText("ANN"), "");
+    EXPECT_EQ(MailboxText("JOE"), Stored("FRED ANN BOB JOE", "U", "Hi\r\n"));
+    EXPECT_EQ(UnservedAddressees, 2);
+    EXPECT_FALSE(netware::HoldsLock(MailPath("BOB")));
+    EXPECT_TRUE(store::MailboxChanged);
+}
+
+TEST_F(DeliverTest, AFailedWriteIsReportedAndTheNextDeliveryEndsTheTornMessage) {
+    MakeMailbox("ANN");
+    Addressees({"ANN"});
+    Compose({"first"});
+    platform::InjectBlockFault(platform::BlockFault::Write, EIO);
+    DeliverMessage();
+    EXPECT_NE(Display.Transcript.find("ANN - unable to finish writing to mailbox.  Strike a key"), std::string::npos);
+    EXPECT_EQ(UnservedAddressees, 1);
+    EXPECT_EQ(Attributes(MailPath("ANN")), 0x23);   // "+rh" still applied
+    EXPECT_FALSE(netware::HoldsLock(MailPath("ANN")));
+}
+
+TEST_F(DeliverTest, AMessageWithoutBodyOrFileIsNotSent) {
+    Addressees({"ANN"});
+    Compose({});
+    store::MailboxChanged = false;
+
+    DeliverMessage();
+
+    EXPECT_EQ(Row(1), "No message to send.");
+    EXPECT_EQ(Display.Bells, 4);
+    EXPECT_FALSE(platform::Exists(MailPath("ANN")));
+    EXPECT_FALSE(store::MailboxChanged);
+    EXPECT_TRUE(store::Current().Recipients.empty());
+}
+
+TEST_F(DeliverTest, ACopyThatSendsNoFileCarriesNoEarlierTransferCopy) {
+    MakeMailbox("ANN");
+    Addressees({"ANN"});
+    store::Message& m = Compose({"Hi"});
+    m.Flags.Add('T');
+    m.TransferField = "0A1B2C3D.TMF OLD.TXT";
+
+    DeliverMessage();
+
+    EXPECT_EQ(MailboxText("ANN"), Stored("FRED ANN", "TU", "\r\nHi\r\n"));
+    EXPECT_EQ(store::Current().TransferField, "");
+}
+
+TEST_F(DeliverTest, ImmediateWithoutNetWareFlashesNothingButStillPauses) {
+    Addressees({"ANN"});
+    Compose({"Hi"}).Flags.Add('I');
+    DeliverMessage();
+    EXPECT_EQ(Display.Transcript.find("Flash message sent"), std::string::npos);
+    EXPECT_NE(Display.Transcript.find("Strike a key"), std::string::npos);
+    EXPECT_TRUE(platform::Exists(MailPath("ANN")));
+}
+
+TEST_F(DeliverTest, ImmediateFlashesTheLoggedOnAddresseesOnly) {
+    UseNetWare();
+    Shell.LoggedOn = {"JOE"};
+    Addressees({"ANN", "JOE"});
+    Compose({"Hi"}).Flags.Add('I');
+
+    DeliverMessage();
+
+    EXPECT_EQ(Row(3), "JOE - Flash message sent");
+    EXPECT_EQ(Row(4), "ANN");
+    ASSERT_EQ(Shell.Broadcasts.size(), 1u);
+    EXPECT_EQ(Shell.Broadcasts[0], "FRED has sent you an IMMEDIATE E-mail message.");
+    EXPECT_EQ(MailboxText("ANN"), Stored("FRED ANN JOE", "IU", "Hi\r\n"));
+}
+
+// A delivery that died midway leaves a message without its end line; the
+// next one must end it first, or the new message would become its body.
+struct TornCase {
+    const char* Name;
+    std::string Before;
+    std::string Inserted;
+};
+
+class TornMailboxTest : public DeliveryTest, public ::testing::WithParamInterface<TornCase> {};
+
+TEST_P(TornMailboxTest, TheNewMessageStartsAfterACompleteOne) {
+    const TornCase& c = GetParam();
+    MakeMailbox("ANN", c.Before);
+    Addressees({"ANN"});
+    Compose({"Hi"});
+    DeliverMessage();
+    EXPECT_EQ(MailboxText("ANN"), c.Before + c.Inserted + Stored("FRED ANN", "U", "Hi\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tails, TornMailboxTest,
+                         ::testing::Values(TornCase{"Empty", "", ""},
+                                           TornCase{"Whole", "JIM\r\nx\r\n\r\nV4.2\r\n\r\n\f\r\n", ""},
+                                           TornCase{"WholeLfOnly", "JIM\nx\n\nV4.2\n\n\f\n", ""},
+                                           TornCase{"EndLineWithoutLineEnd", "JIM\r\nbody\r\n\f", "\r\n"},
+                                           TornCase{"OnlyAnEndLine", "\f", "\r\n"},
+                                           TornCase{"CutAfterALine", "JIM\r\nhalf a bo\r\n", "\f\r\n"},
+                                           TornCase{"CutInALine", "JIM\r\nhalf a bo", "\r\n\f\r\n"},
+                                           TornCase{"FormFeedEndingABodyLine", "JIM\r\nbody\f\r\n", "\f\r\n"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(DeliverTest, TheOwnerReadsBothMessagesAfterATornOne) {
+    MakeMailbox("ANN", "JIM ANN\r\n09:00 - Tuesday, 22 Dec 26\r\n\r\nUV4.2\r\nold\r\nhalf a li");
+    Addressees({"ANN"});
+    Compose({"Hi"});
+    DeliverMessage();
+
+    BecomeUser("ANN");
+    store::ResetRing();
+    store::OpenMailbox();
+    store::LoadMailbox(0);
+    ASSERT_EQ(store::Messages.size(), 2u);
+    EXPECT_EQ(store::Messages.back().From, "FRED");
+    EXPECT_EQ(Lines(store::Messages.back().Body), std::vector<std::string>{"Hi"});
+}
+
+} // namespace
+} // namespace delivery::test
