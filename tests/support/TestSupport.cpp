@@ -5,11 +5,17 @@
 #include <fstream>
 #include <sstream>
 
+#include "addressing/Expansion.h"
+#include "addressing/Prompt.h"
 #include "console/ScreenSave.h"
 #include "frame/Program.h"
 #include "platform/DosAttrib.h"
 #include "platform/Files.h"
+#include "netware/Locking.h"
+#include "netware/NetWare.h"
 #include "platform/Shell.h"
+#include "store/Mailbox.h"
+#include "store/Ring.h"
 
 namespace testsupport {
 
@@ -71,10 +77,18 @@ void ProgramTest::SetUp() {
     platform::SetHangupPending(false);
     platform::ClearFaults();
     console::ResetScreenSlots();
+    netware::ReleaseAllLocks();
+    netware::ResetNetWare();
+    store::ResetRing();
+    store::ResetMailboxState();
+    addressing::ClearAddressees();
+    addressing::AddressText.clear();
+    frame::HungUp = false;
     BecomeUser("FRED");
 }
 
 void ProgramTest::TearDown() {
+    netware::ReleaseAllLocks();
     platform::SetKeyboard(nullptr);
     platform::SetClock(nullptr);
     platform::SetShell(nullptr);
