@@ -80,6 +80,7 @@ bool TakeOver(int fd, bool leaveStale) {
         return true;
     }
 
+    // Foreign from here on, so the read gave more than 18 bytes.
     std::string shown = entry;
     if (!shown.empty()) shown.back() = ' ';
     con::Write(shown);

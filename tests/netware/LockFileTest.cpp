@@ -1,5 +1,8 @@
 // Taking, holding and releasing locks through lock files.
 
+#include <fcntl.h>
+#include <sys/resource.h>
+
 #include <filesystem>
 
 #include "NetWareFixture.h"
@@ -108,6 +111,24 @@ TEST_F(LockFileTest, MissingDirectoryFailsAtOnceAndMakesNothing) {
     EXPECT_FALSE(netware::HoldsLock(target));
     EXPECT_EQ(Pauses, 0);
     EXPECT_FALSE(std::filesystem::exists(Mail.Slash() + "nowhere"));
+}
+
+TEST_F(LockFileTest, TooManyOpenFilesFailsAtOnce) {
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    int lowest = ::fcntl(0, F_DUPFD_CLOEXEC, 0);
+    ASSERT_GE(lowest, 0);
+    ::close(lowest);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(lowest);   // no descriptor is left
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    netware::LockMailbox(Target(), false);
+    bool held = netware::LockHeld;
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+
+    EXPECT_FALSE(held);
+    EXPECT_EQ(Pauses, 0);
+    EXPECT_FALSE(LockExists());
 }
 
 TEST_F(LockFileTest, AttemptsArePacedOverAboutFiveSeconds) {
