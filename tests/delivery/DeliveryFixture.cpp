@@ -63,12 +63,6 @@ void DeliveryTest::SetUp() {
     platform::TheScreen().SetDisplay(&Display);
     platform::SetPauseHook([](std::chrono::milliseconds) {});
     platform::ClearBlockFaults();
-    netware::ReleaseAllLocks();
-    netware::ResetNetWare();
-    store::ResetRing();
-    store::ResetMailboxState();
-    addressing::ClearAddressees();
-    addressing::AddressText.clear();
     TransferName.clear();
     TransferTemp.clear();
     UnservedAddressees = 0;
@@ -82,7 +76,6 @@ void DeliveryTest::SetUp() {
 
 void DeliveryTest::TearDown() {
     ReleaseForeignLocks();
-    netware::ReleaseAllLocks();
     netware::ResetNetWare();
     platform::ClearBlockFaults();
     platform::SetPauseHook({});

@@ -1,0 +1,210 @@
+// The block copier both sides of a transfer use, the transfer copy in the
+// mail directory, and a delivery that carries a file.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "DeliveryFixture.h"
+#include "addressing/Expansion.h"
+#include "delivery/Deliver.h"
+#include "delivery/TransferNames.h"
+#include "frame/Program.h"
+#include "netware/NetWare.h"
+#include "platform/Delivery.h"
+#include "platform/Files.h"
+#include "store/Ring.h"
+
+namespace delivery::test {
+namespace {
+
+using testsupport::Attributes;
+using testsupport::ReadFile;
+using testsupport::Row;
+using testsupport::WriteFile;
+
+std::string Bytes(size_t count) {
+    std::string data;
+    for (size_t i = 0; i < count; ++i) data += static_cast<char>('a' + i % 26);
+    return data;
+}
+
+class CopyFileDataTest : public DeliveryTest {
+protected:
+    std::string Source() const { return Work.Slash() + "source"; }
+    std::string Destination() const { return Work.Slash() + "copy"; }
+    // The dots the copy printed on its row.
+    std::string Dots() const { return Row(1); }
+};
+
+struct SizeCase {
+    size_t Size;
+    bool Copied;
+    const char* Dots;
+};
+
+class CopySizeTest : public CopyFileDataTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(CopySizeTest, OneDotPerBlockAndAnEmptySourceFails) {
+    const SizeCase& c = GetParam();
+    WriteFile(Source(), Bytes(c.Size));
+    CopyFileData(Source(), Destination());
+    EXPECT_EQ(netware::LockHeld, c.Copied);
+    EXPECT_EQ(Dots(), c.Dots);
+    if (c.Copied)
+        EXPECT_EQ(ReadFile(Destination()), Bytes(c.Size));
+    else
+        EXPECT_FALSE(platform::Exists(Destination()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CopySizeTest,
+                         ::testing::Values(SizeCase{0, false, ""}, SizeCase{1, true, "."},
+                                           SizeCase{4096, true, "."}, SizeCase{4097, true, ".."},
+                                           SizeCase{3 * 4096 + 5, true, "...."}));
+
+TEST_F(CopyFileDataTest, AReadErrorMidwayFailsTheCopyAndRemovesTheFragment) {
+    WriteFile(Source(), Bytes(10000));
+    platform::InjectBlockFault(platform::BlockFault::Read, EIO, 1);
+    CopyFileData(Source(), Destination());
+    EXPECT_FALSE(netware::LockHeld);
+    EXPECT_EQ(Dots(), ".");
+    EXPECT_FALSE(platform::Exists(Destination()));
+}
+
+TEST_F(CopyFileDataTest, AWriteErrorIsReportedAndFailsTheCopy) {
+    WriteFile(Source(), Bytes(10000));
+    platform::InjectBlockFault(platform::BlockFault::Write, ENOSPC, 1);
+    CopyFileData(Source(), Destination());
+    EXPECT_FALSE(netware::LockHeld);
+    EXPECT_NE(Display.Transcript.find(".\nAn error occurred while writing to " + Destination() + "\n"),
+              std::string::npos);
+    EXPECT_FALSE(platform::Exists(Destination()));
+}
+
+TEST_F(CopyFileDataTest, ACloseThatLosesDataFailsTheCopy) {
+    WriteFile(Source(), Bytes(100));
+    platform::InjectBlockFault(platform::BlockFault::Close, EIO);
+    CopyFileData(Source(), Destination());
+    EXPECT_FALSE(netware::LockHeld);
+    EXPECT_FALSE(platform::Exists(Destination()));
+}
+
+TEST_F(CopyFileDataTest, AMissingSourceFailsAndLeavesNoDestination) {
+    CopyFileData(Source(), Destination());
+    EXPECT_FALSE(netware::LockHeld);
+    EXPECT_FALSE(platform::Exists(Destination()));
+}
+
+TEST_F(CopyFileDataTest, ADirectoryIsNoSource) {
+    CopyFileData(Work.Path(), Destination());
+    EXPECT_FALSE(netware::LockHeld);
+    EXPECT_FALSE(platform::Exists(Destination()));
+}
+
+TEST_F(CopyFileDataTest, ADestinationInAMissingDirectoryFails) {
+    WriteFile(Source(), "data");
+    CopyFileData(Source(), Work.Slash() + "none/copy");
+    EXPECT_FALSE(netware::LockHeld);
+    EXPECT_EQ(ReadFile(Source()), "data");
+}
+
+class TransferTest : public DeliveryTest {
+protected:
+    // A message for JOE with T set and a file chosen.
+    store::Message& PrepareTransfer(const std::string& data) {
+        WriteFile(Work.Slash() + "MyFile.txt", data);
+        Addressees({"JOE"});
+        store::Message& m = Compose({"Here it is."});
+        m.Flags.Add('T');
+        m.Flags.Add('R');
+        TransferName = Work.Slash() + "MyFile.txt";
+        return m;
+    }
+    // The transfer copies in the mail directory.
+    std::vector<std::string> Copies() const {
+        std::vector<std::string> copies;
+        for (const auto& name : MailDirNames())
+            if (name != "JOE") copies.push_back(name);
+        return copies;
+    }
+};
+
+TEST_F(TransferTest, TheTransferCopyIsHiddenAndNamedOnlyAsACopyCanBe) {
+    std::string path = CreateTransferTemp();
+    ASSERT_FALSE(path.empty());
+    std::string name = path.substr(frame::MailDir.size());
+    EXPECT_EQ(path.substr(0, frame::MailDir.size()), frame::MailDir);
+    EXPECT_LE(name.size(), 12u);
+    EXPECT_EQ(name.find(' '), std::string::npos);
+    EXPECT_TRUE(IsGeneratedTransferName(name));
+    EXPECT_EQ(Attributes(path), 0x06);
+    EXPECT_EQ(ReadFile(path), "");
+    EXPECT_NE(CreateTransferTemp(), path);
+}
+
+TEST_F(TransferTest, NoTransferCopyWhenTheMailDirectoryIsGone) {
+    frame::MailDir = Mail.Slash() + "gone/";
+    EXPECT_EQ(CreateTransferTemp(), "");
+}
+
+TEST_F(TransferTest, ASentFileIsCopiedRecordedAndAnnounced) {
+    store::Message& m = PrepareTransfer(Bytes(5000));
+
+    DeliverMessage();
+
+    ASSERT_EQ(Copies().size(), 1u);
+    const std::string copy = Copies()[0];
+    EXPECT_EQ(ReadFile(MailPath(copy)), Bytes(5000));
+    EXPECT_EQ(Attributes(MailPath(copy)), 0x06);
+    EXPECT_EQ(m.TransferField, copy + " MyFile.txt");
+    EXPECT_EQ(TransferName, "MyFile.txt");
+    EXPECT_TRUE(m.Flags.Has('T'));
+    EXPECT_NE(MailboxText("JOE").find("RTUV4.2\r\n\r\n" + copy + " MyFile.txt\r\nHere it is.\r\n"), std::string::npos);
+    EXPECT_NE(Display.Transcript.find("Transferring " + Work.Slash() + "MyFile.txt to JOE\n"), std::string::npos);
+    EXPECT_NE(Display.Transcript.find("..\n"), std::string::npos);
+    EXPECT_NE(Display.Transcript.find("Transfer successful."), std::string::npos);
+    EXPECT_NE(Display.Transcript.find("Strike a key"), std::string::npos);
+}
+
+TEST_F(TransferTest, TheNoticeNamesTheBareFile) {
+    UseNetWare();
+    Shell.LoggedOn = {"JOE"};
+    PrepareTransfer("x");
+    DeliverMessage();
+    ASSERT_EQ(Shell.Broadcasts.size(), 1u);
+    EXPECT_EQ(Shell.Broadcasts[0], "FRED has just mailed you the file, MyFile.txt");
+}
+
+TEST_F(TransferTest, AFailedCopyDropsTheFileButDeliversTheMessage) {
+    store::Message& m = PrepareTransfer("");
+
+    DeliverMessage();
+
+    EXPECT_TRUE(Copies().empty());
+    EXPECT_FALSE(m.Flags.Has('T'));
+    EXPECT_EQ(m.TransferField, "");
+    EXPECT_NE(Display.Transcript.find("Transfer failed."), std::string::npos);
+    EXPECT_NE(MailboxText("JOE").find("RUV4.2\r\n\r\nHere it is.\r\n"), std::string::npos);
+}
+
+TEST_F(TransferTest, AFileWithoutBodyIsStillSent) {
+    PrepareTransfer("data");
+    store::Current().Body.clear();
+    DeliverMessage();
+    EXPECT_EQ(Copies().size(), 1u);
+    EXPECT_NE(MailboxText("JOE").find("MyFile.txt\r\n\f\r\n"), std::string::npos);
+}
+
+TEST_F(TransferTest, ALongFileNameIsCutInTheTransferLine) {
+    WriteFile(Work.Slash() + "a-rather-long-name.txt", "data");
+    Addressees({"JOE"});
+    store::Message& m = Compose({"x"});
+    m.Flags.Add('T');
+    TransferName = Work.Slash() + "a-rather-long-name.txt";
+    DeliverMessage();
+    EXPECT_EQ(m.TransferField.size(), 25u);
+    EXPECT_EQ(m.TransferField.substr(13), "a-rather-lon");
+}
+
+} // namespace
+} // namespace delivery::test
