@@ -1,0 +1,175 @@
+// Two runs of one user on one mailbox, with senders appending in between:
+// nothing any of them put there is lost, and what a run deleted stays gone.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "StoreTestSupport.h"
+#include "platform/Files.h"
+#include "store/Mailbox.h"
+#include "store/Ring.h"
+
+namespace {
+
+using storetest::FileSubjects;
+using storetest::Msg;
+using storetest::RunState;
+using storetest::Stored;
+using storetest::SwapRun;
+using Subjects = std::vector<std::string>;
+
+class SeveralRuns : public storetest::StoreTest {
+protected:
+    // The test body acts as run A; Other is run B, swapped in by AsOther.
+    template <class Action>
+    void AsOther(Action action) {
+        SwapRun(other_);
+        action();
+        SwapRun(other_);
+    }
+    void Deliver(const store::Message& m) { AppendToBox(Stored({m})); }
+    static void Delete(const std::string& subject) {
+        MakeCurrent(subject);
+        store::DeleteCurrentMessage();
+        store::MailboxChanged = true;
+    }
+    static Subjects Sorted(Subjects s) {
+        std::sort(s.begin(), s.end());
+        return s;
+    }
+    Subjects FileSorted() const { return Sorted(FileSubjects(ReadBox())); }
+
+    RunState other_;
+};
+
+TEST_F(SeveralRuns, MailArrivingAfterAnotherRunRewroteIsNotLost) {
+    WriteBox(Stored({Msg("m1"), Msg("m2")}));
+    store::LoadMailbox(0);
+    AsOther([&] {
+        store::LoadMailbox(0);
+        Delete("m1");
+        store::RewriteMailbox();   // the file now holds one message
+    });
+    Deliver(Msg("m3", {}, "U"));   // two messages again: skipping two would lose m3
+    store::RewriteMailbox();
+    EXPECT_EQ(FileSorted(), (Subjects{"m1", "m2", "m3"}));
+    EXPECT_EQ(store::Current().Subject, "m3");
+    EXPECT_EQ(store::UnreadCount, 1);
+    EXPECT_EQ(store::MessageCount, 3);
+}
+
+TEST_F(SeveralRuns, WhatThisRunDeletedStaysDeleted) {
+    WriteBox(Stored({Msg("m1"), Msg("m2"), Msg("m3")}));
+    store::LoadMailbox(0);
+    AsOther([&] { store::LoadMailbox(0); });
+    Delete("m2");
+    store::RewriteMailbox();
+    AsOther([&] {
+        Deliver(Msg("m4"));
+        store::RewriteMailbox();   // B still holds m2 and writes it back
+    });
+    Deliver(Msg("m5"));
+    store::LoadMailbox(store::MessageCount);
+    EXPECT_EQ(Sorted(storetest::RingSubjects()), (Subjects{"m1", "m3", "m4", "m5"}));
+    EXPECT_TRUE(store::MailboxChanged);
+    store::RewriteMailbox();
+    EXPECT_EQ(FileSorted(), (Subjects{"m1", "m3", "m4", "m5"}));
+}
+
+TEST_F(SeveralRuns, MessagesSentByEitherRunAreKeptByBoth) {
+    WriteBox(Stored({Msg("m1")}));
+    store::LoadMailbox(0);
+    AsOther([&] {
+        store::LoadMailbox(0);
+        store::NewMessage();   // a message B sends stays in B's mailbox
+        store::Current() = Msg("sent by B", {"text"}, "", "FRED");
+        store::RewriteMailbox();
+    });
+    store::NewMessage();
+    store::Current() = Msg("sent by A", {"text"}, "", "FRED");
+    store::RewriteMailbox();
+    EXPECT_EQ(FileSorted(), (Subjects{"m1", "sent by A", "sent by B"}));
+    AsOther([&] {
+        store::RewriteMailbox();
+        EXPECT_EQ(FileSorted(), (Subjects{"m1", "sent by A", "sent by B"}));
+    });
+    // Going back and forth adds no copies.
+    store::RewriteMailbox();
+    EXPECT_EQ(FileSorted(), (Subjects{"m1", "sent by A", "sent by B"}));
+}
+
+TEST_F(SeveralRuns, AnIdenticalSecondCopyIsStillNew) {
+    store::Message same = Msg("same", {"body"});
+    WriteBox(Stored({same}));
+    store::LoadMailbox(0);
+    AsOther([&] {
+        store::LoadMailbox(0);
+        Deliver(same);   // delivered again, byte for byte
+        store::RewriteMailbox();
+    });
+    store::RewriteMailbox();
+    EXPECT_EQ(FileSubjects(ReadBox()), (Subjects{"same", "same"}));
+}
+
+TEST_F(SeveralRuns, FlagsChangedByTheOtherRunDoNotMakeACopy) {
+    WriteBox(Stored({Msg("m1", {}, "U")}));
+    store::LoadMailbox(0);
+    AsOther([&] {
+        store::LoadMailbox(0);
+        store::Current().Flags.Remove('U');
+        store::Current().Recipients = "FRED JIM";
+        store::RewriteMailbox();
+    });
+    store::RewriteMailbox();
+    EXPECT_EQ(FileSubjects(ReadBox()), (Subjects{"m1"}));
+}
+
+TEST_F(SeveralRuns, AMailboxRemovedMeanwhileIsWrittenAgainFromTheRing) {
+    WriteBox(Stored({Msg("m1"), Msg("m2")}));
+    store::LoadMailbox(0);
+    ASSERT_EQ(platform::RemoveFile(Box()), 0);
+    Deliver(Msg("m3"));   // a sender creates it again
+    store::RewriteMailbox();
+    EXPECT_EQ(FileSorted(), (Subjects{"m1", "m2", "m3"}));
+}
+
+TEST_F(SeveralRuns, AFileRewrittenInPlaceIsMerged) {
+    WriteBox(Stored({Msg("m1"), Msg("m2")}));
+    store::LoadMailbox(0);
+    // Same file, same length, another last message: skipping by count
+    // would take it for the old one and lose m9.
+    WriteBox(Stored({Msg("m2"), Msg("m9")}));
+    store::RewriteMailbox();
+    EXPECT_EQ(FileSorted(), (Subjects{"m1", "m2", "m9"}));
+}
+
+TEST_F(SeveralRuns, ChangeSinceLastSeen) {
+    WriteBox(Stored({Msg("m1")}));
+    EXPECT_TRUE(store::MailboxReplacedSinceLastSeen());   // never seen
+    store::LoadMailbox(0);
+    EXPECT_FALSE(store::MailboxReplacedSinceLastSeen());
+    Deliver(Msg("m2"));
+    EXPECT_TRUE(store::MailboxReplacedSinceLastSeen());
+    store::RewriteMailbox();
+    EXPECT_FALSE(store::MailboxReplacedSinceLastSeen());
+    AsOther([&] {
+        store::LoadMailbox(0);
+        store::RewriteMailbox();
+    });
+    EXPECT_TRUE(store::MailboxReplacedSinceLastSeen());
+    store::LoadMailbox(store::MessageCount);
+    EXPECT_FALSE(store::MailboxReplacedSinceLastSeen());
+    ASSERT_EQ(platform::RemoveFile(Box()), 0);
+    EXPECT_TRUE(store::MailboxReplacedSinceLastSeen());
+}
+
+// Attributes this run cannot clear must not count as a change.
+TEST_F(SeveralRuns, AnAttributeAloneIsNoChange) {
+    WriteBox(Stored({Msg("m1")}));
+    store::LoadMailbox(0);
+    testsupport::SetAttributes(Box(), 0x23);
+    EXPECT_FALSE(store::MailboxReplacedSinceLastSeen());
+}
+
+} // namespace
