@@ -1,0 +1,73 @@
+// Reading a text file into message lines.
+
+#include <gtest/gtest.h>
+
+#include "DeliveryFixture.h"
+#include "delivery/Compose.h"
+
+namespace delivery::test {
+namespace {
+
+std::string Repeat(const std::string& line, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += line;
+    return text;
+}
+
+struct LinesCase {
+    const char* Name;
+    std::string File;
+    std::vector<std::string> Lines;
+};
+
+class TextLinesTest : public DeliveryTest, public ::testing::WithParamInterface<LinesCase> {};
+
+TEST_P(TextLinesTest, ReadsTheFileIntoLines) {
+    const LinesCase& c = GetParam();
+    std::string path = Work.Slash() + "file.txt";
+    testsupport::WriteFile(path, c.File);
+    store::LineList head;
+    ReadTextLines(path, head);
+    EXPECT_EQ(Lines(head), c.Lines);
+}
+
+std::vector<std::string> Numbered(int count) {
+    std::vector<std::string> lines;
+    for (int i = 1; i <= count; ++i) lines.push_back("line " + std::to_string(i));
+    return lines;
+}
+
+std::string NumberedFile(int count) {
+    std::string text;
+    for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + "\r\n";
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TextLinesTest,
+    ::testing::Values(
+        LinesCase{"Empty", "", {}},
+        LinesCase{"CrLfAndLf", "one\r\ntwo\nthree\r\n", {"one", "two", "three"}},
+        LinesCase{"LastLineWithoutLineEnd", "one\ntwo", {"one", "two"}},
+        LinesCase{"EmptyLinesCount", "\n\nx\n", {"", "", "x"}},
+        LinesCase{"ThirtyLinesGiveTwentyThree", NumberedFile(30), Numbered(23)},
+        LinesCase{"TwentyThreeExactly", NumberedFile(23), Numbered(23)},
+        LinesCase{"LongLineKeeps79", Repeat("x", 100) + "\nnext\n", {Repeat("x", 79), "next"}},
+        LinesCase{"TabsAndControlsVanish", std::string("a\tb\x01" "c\x00" "d\n", 7), {"abcd"}},
+        // The rest after 255 characters is skipped before controls go.
+        LinesCase{"ReadLimitBeforeCleaning", Repeat("\t", 250) + "abcdefgh\nz\n", {"abcde", "z"}},
+        LinesCase{"CtrlZEndsTheData", "one\r\ntw\x1Ao\r\nthree\r\n", {"one", "tw"}},
+        LinesCase{"CtrlZAtLineStart", "one\r\n\x1A\r\n", {"one"}},
+        LinesCase{"HighBytesStay", "caf\x82\x7F\n", {"caf\x82\x7F"}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(DeliveryTest, NoLinesFromAMissingFileOrADirectory) {
+    store::LineList head;
+    ReadTextLines(Work.Slash() + "missing", head);
+    EXPECT_TRUE(head.empty());
+    ReadTextLines(Work.Path(), head);
+    EXPECT_TRUE(head.empty());
+}
+
+} // namespace
+} // namespace delivery::test
