@@ -16,13 +16,13 @@ namespace {
 void ReportNotPrinted(const platform::PrintResult& result) {
     con::WriteLn();
     if (result.Result == platform::PrintResult::Outcome::NotStarted) {
-        con::Write("The message was not printed: lpr could not be started (");
+        con::Write("The message was not printed (lpr: ");
         con::Write(std::strerror(result.Detail));
         con::Write(").");
     } else {
-        con::Write("The message was not printed: lpr ended with status ");
+        con::Write("The message was not printed (lpr ended with status ");
         con::WriteNum(result.Detail);
-        con::Write(".");
+        con::Write(").");
     }
     con::Bell();
     con::WriteLn();
