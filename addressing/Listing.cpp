@@ -13,7 +13,8 @@ constexpr uint8_t Bright = 0x08;
 constexpr uint8_t LoggedOnAttr = 0x1C;
 
 void WriteListedName(const std::string& name) {
-    const std::string cell = frame::PadLeft(name, 9) + ' ';
+    std::string cell = frame::PadLeft(name, 9);
+    cell += ' ';
     if (name.front() == '$') {
         con::SetTextAttr(con::TextAttr() | Bright);
         con::Write(cell);
@@ -35,7 +36,7 @@ void ListCommand() {
     con::WriteLn("? and * may be used.  (* by itself would list ALL addressees).  You can");
     con::WriteLn("list the addressees in a distribution list by giving its name.");
     con::WriteLn();
-    if (AddressText < std::string_view(" ")) AddressText = "*";
+    if (AddressText < std::string_view(" ")) AddressText.assign(1, '*');
     if (!PromptAddressees()) return;
     con::WriteLn();
     for (int i = 1; i <= AddresseeCount; ++i) {

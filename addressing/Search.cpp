@@ -1,6 +1,7 @@
 #include "addressing/Expansion.h"
 #include "frame/Program.h"
 #include "netware/NetWare.h"
+#include "platform/Addressing.h"
 #include "platform/Directory.h"
 #include "platform/DosAttrib.h"
 
@@ -14,7 +15,7 @@ std::vector<std::string> SearchMailDir(std::string_view word) {
         if (!entry.Regular || !MatchesWord(word, entry.Name)) continue;
         // Transfer copies carry the system attribute; a file that vanished
         // since the listing is no addressee either.
-        const auto attr = platform::GetDosAttributes(frame::MailDir + entry.Name);
+        const auto attr = platform::SearchDosAttributes(frame::MailDir + entry.Name);
         if (!attr || (*attr & platform::AttrSystem)) continue;
         found.push_back(entry.Name);
     }

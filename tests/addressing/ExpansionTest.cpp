@@ -1,7 +1,10 @@
 #include <filesystem>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "AddressingFixture.h"
+
+#include "platform/DosAttrib.h"
 
 namespace addressing::test {
 namespace {
@@ -119,6 +122,23 @@ TEST_F(ExpansionTest, OnlyRegularFilesWithoutSystemAttributeAreFound) {
     }
     EXPECT_TRUE(ExpandAddressWord("PLAIN"));
     EXPECT_TRUE(ExpandAddressWord("ARCH"));
+}
+
+// Attribute values as other writers leave them: the old hex text, and a
+// binary value longer than usual, whose system bit must still count.
+TEST_F(ExpansionTest, SystemAttributeInEveryStoredForm) {
+    const auto store = [&](const char* name, const std::string& value) {
+        testsupport::WriteFile(PathOf(name), "");
+        ASSERT_EQ(::setxattr(PathOf(name).c_str(), platform::DosAttribXattrName, value.data(), value.size(), 0), 0);
+    };
+    store("TEXTSYS", std::string("0x06") + '\0');
+    store("TEXTHID", std::string("0x22") + '\0');
+    std::string longValue = platform::EncodeDosAttrib({}, frame::AttrSystem | frame::AttrHidden);
+    longValue += std::string(400, 'x');
+    store("LONGSYS", longValue);
+    EXPECT_FALSE(ExpandAddressWord("TEXTSYS"));
+    EXPECT_FALSE(ExpandAddressWord("LONGSYS"));
+    EXPECT_TRUE(ExpandAddressWord("TEXTHID"));
 }
 
 TEST_F(ExpansionTest, NamesAreEnteredAsTheDirectoryHoldsThem) {
