@@ -66,6 +66,16 @@ TEST_F(MessageViewTest, MessageCopiedOnByTheUserCountsAsTheUsersOwn) {
     EXPECT_TRUE(store::Current().Flags.Has('R')) << "no receipt for a message the user forwarded";
 }
 
+TEST_F(MessageViewTest, FirstViewEffectsRunForAMessageFromSomeoneElse) {
+    testsupport::WriteFile(Mail.Slash() + "JIM", "");
+    Add(Spec().From("JIM").Flags("RU"));
+    ShowMessage();
+    EXPECT_EQ(store::Current().Flags.Letters(), "");
+    EXPECT_NE(testsupport::ReadFile(Mail.Slash() + "JIM"), "") << "the receipt went back to JIM";
+    EXPECT_EQ(Row(2), " From JIM to FRED, Tue 22 Dec 26  9:15") << "drawn after the effects, on a clear screen";
+    EXPECT_EQ(Row(3), "Hello Fred.");
+}
+
 TEST_F(MessageViewTest, ShowingMarksReadOnceAndTheUnreadFlagIsNotListed) {
     Add(Spec().Flags("UA"));
     Add(Spec().Flags("U"));

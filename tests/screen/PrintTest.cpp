@@ -54,7 +54,9 @@ protected:
                              "dir='" + Spool.Path() + "'\n"
                              "n=$(ls \"$dir\" | grep -c '^job')\n"
                              "cat > \"$dir/job$n\"\n"
-                             "printf '%s|%s' \"$#\" \"${PRINTER-unset}\" > \"$dir/info$n\"\n"
+                             "sid=$(cut -d' ' -f6 /proc/$$/stat)\n"
+                             "leader=$([ \"$sid\" = $$ ] && echo own-session || echo shared-session)\n"
+                             "printf '%s|%s|%s' \"$#\" \"${PRINTER-unset}\" $leader > \"$dir/info$n\"\n"
                              "echo 'lpr says hello'\n"
                              "echo 'lpr: complaint' >&2\n"
                              "exit " + std::to_string(status) + "\n";
@@ -100,7 +102,8 @@ TEST_F(PrintTest, EachPrintIsOneJobOfThePrintoutBytesAndLprStaysOffTheScreen) {
     ASSERT_EQ(Jobs(), 2);
     EXPECT_EQ(Job(0), PrintoutOfCurrent());
     EXPECT_EQ(Job(1), PrintoutOfCurrent());
-    EXPECT_EQ(Info(0), "0|laser") << "no arguments; the queue comes from PRINTER";
+    EXPECT_EQ(Info(0), "0|laser|own-session")
+        << "no arguments, the queue from PRINTER, and no way to the terminal";
     EXPECT_EQ(Row(2), "Printing . . .");
     EXPECT_EQ(Row(3), "");
     EXPECT_EQ(Display.Bells, 0);
@@ -112,7 +115,7 @@ TEST_F(PrintTest, WithoutPrinterVariableLprChoosesItsOwnQueue) {
     EnvOverride printer("PRINTER", std::nullopt);
     Add({});
     Print();
-    EXPECT_EQ(Info(0), "0|unset");
+    EXPECT_EQ(Info(0), "0|unset|own-session");
 }
 
 TEST_F(PrintTest, PrintingAMessageFromSomeoneElseSatisfiesItsPrintFlag) {
