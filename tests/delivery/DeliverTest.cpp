@@ -98,7 +98,7 @@ TEST_F(DeliverTest, LockedAndUnopenableMailboxesAreReportedAndTheOthersStillServ
     EXPECT_TRUE(store::MailboxChanged);
 }
 
-TEST_F(DeliverTest, AFailedWriteIsReportedAndTheNextDeliveryEndsTheTornMessage) {
+TEST_F(DeliverTest, AFailedWriteIsReportedAndTheMailboxProtectedAndUnlocked) {
     MakeMailbox("ANN");
     Addressees({"ANN"});
     Compose({"first"});

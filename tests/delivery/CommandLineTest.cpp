@@ -1,0 +1,105 @@
+// "mail FILE ADDRESS..." run through the main sequence: what every mailbox
+// holds afterwards, byte for byte, and the exit codes a script sees.
+
+#include <gtest/gtest.h>
+
+#include "DeliveryFixture.h"
+#include "frame/FatalError.h"
+#include "frame/MainSequence.h"
+#include "frame/Program.h"
+
+namespace delivery::test {
+namespace {
+
+using testsupport::Attributes;
+
+class CommandLineTest : public DeliveryTest {
+protected:
+    // Runs "mail" with these parameters; the exit it ends with.
+    frame::FatalExit Run(const std::vector<std::string>& params) {
+        frame::Params = params;
+        frame::FirstArg = 1;
+        frame::CommandLineSend = params.size() >= 2;
+        try {
+            frame::MainSequence();
+        } catch (const frame::FatalExit& exit) {
+            return exit;
+        }
+        ADD_FAILURE() << "the main sequence returned";
+        return {};
+    }
+    void WriteNote(const std::string& text) { testsupport::WriteFile(Work.Slash() + "note.txt", text); }
+};
+
+TEST_F(CommandLineTest, EveryAddresseeAndTheSenderKeepTheMessage) {
+    MakeMailbox("ANN");
+    MakeMailbox("JOE", "JIM JOE\r\n09:00 - Tuesday, 22 Dec 26\r\n\r\nV4.2\r\n\r\nold\r\n\f\r\n");
+    WriteNote("Meeting moved\tto 3.\nRoom 2\n");
+
+    frame::FatalExit exit = Run({"note.txt", "ann", "joe"});
+
+    EXPECT_EQ(exit.Code, 0);
+    // The address list of a command line keeps the blank after its last word.
+    const std::string header = "FRED ANN JOE \r\n10:30 - Tuesday, 22 Dec 26\r\n\r\n";
+    const std::string rest = "\r\nMeeting movedto 3.\r\nRoom 2\r\n\f\r\n";
+    EXPECT_EQ(MailboxText("ANN"), header + "UV4.2\r\n" + rest);
+    EXPECT_EQ(MailboxText("JOE"), "JIM JOE\r\n09:00 - Tuesday, 22 Dec 26\r\n\r\nV4.2\r\n\r\nold\r\n\f\r\n" + header +
+                                      "UV4.2\r\n" + rest);
+    EXPECT_EQ(MailboxText("FRED"), header + "V4.2\r\n" + rest);
+    EXPECT_EQ(Attributes(MailPath("ANN")), 0x23);
+    EXPECT_EQ(Attributes(MailPath("JOE")), 0x23);
+    EXPECT_EQ(Attributes(MailPath("FRED")), 0x03);
+    EXPECT_FALSE(frame::CommandLineSend);
+}
+
+TEST_F(CommandLineTest, NoAddresseeEndsWithCodeFive) {
+    WriteNote("x\n");
+    frame::FatalExit exit = Run({"note.txt", "nobody"});
+    EXPECT_EQ(exit.Code, 5);
+    EXPECT_EQ(exit.Text, "Addressees cannot be found");
+}
+
+TEST_F(CommandLineTest, AMissingOrEmptyFileEndsWithCodeFour) {
+    MakeMailbox("ANN");
+    frame::FatalExit missing = Run({"missing.txt", "ANN"});
+    EXPECT_EQ(missing.Code, 4);
+    EXPECT_EQ(missing.Text, "missing.txt does not exist, or is empty");
+
+    WriteNote("");
+    frame::FatalExit empty = Run({"./note.txt", "ANN"});
+    EXPECT_EQ(empty.Code, 4);
+    EXPECT_EQ(empty.Text, "./note.txt does not exist, or is empty");
+    EXPECT_EQ(MailboxText("ANN"), "");
+}
+
+TEST_F(CommandLineTest, AnUnknownWordEndsWithCodeElevenAfterServingTheRest) {
+    MakeMailbox("ANN");
+    WriteNote("x\n");
+    frame::FatalExit exit = Run({"note.txt", "ANN", "NOBODY"});
+    EXPECT_EQ(exit.Code, frame::ExitNotAllServed);
+    EXPECT_NE(MailboxText("ANN").find("\r\nx\r\n"), std::string::npos);
+    EXPECT_NE(MailboxText("FRED").find("\r\nx\r\n"), std::string::npos);
+}
+
+TEST_F(CommandLineTest, ALockedMailboxEndsWithCodeElevenAndTheSenderKeepsTheCopy) {
+    MakeMailbox("ANN");
+    MakeMailbox("JOE");
+    HoldForeignLock("JOE");
+    WriteNote("x\n");
+    frame::FatalExit exit = Run({"note.txt", "ANN", "JOE"});
+    EXPECT_EQ(exit.Code, frame::ExitNotAllServed);
+    EXPECT_EQ(MailboxText("JOE"), "");
+    EXPECT_NE(MailboxText("ANN").find("FRED ANN JOE \r\n"), std::string::npos);
+    EXPECT_NE(MailboxText("FRED").find("FRED ANN JOE \r\n"), std::string::npos);
+}
+
+TEST_F(CommandLineTest, ControlCharactersInAddressWordsNeverReachAMailbox) {
+    MakeMailbox("ANN");
+    WriteNote("x\n");
+    frame::FatalExit exit = Run({"note.txt", "A\fN\r\nN"});
+    EXPECT_EQ(exit.Code, 0);
+    EXPECT_EQ(MailboxText("ANN").substr(0, 10), "FRED ANN\r\n");
+}
+
+} // namespace
+} // namespace delivery::test
