@@ -1,0 +1,42 @@
+// Feeds arbitrary bytes to the mailbox reader. Whatever the bytes, reading
+// must stay inside them, the age rule must cope with any date text, and the
+// stored form written from what was read must read back the same.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "datetime/DateTime.h"
+#include "store/Mailbox.h"
+#include "store/MailboxReader.h"
+#include "store/MessageAge.h"
+#include "store/MessageIdentity.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // A copy of exactly Size bytes, so that any read past them is caught.
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    std::string_view input(bytes);
+
+    std::string written;
+    datetime::CalendarDate today{126, 12, 22};
+    datetime::CalendarDate previous = today;
+    store::MailboxReader reader(input);
+    store::MessageView view;
+    while (reader.Next(view)) {
+        if (view.Begin >= view.End || view.End > input.size()) std::abort();
+        (void)store::IdentityOf(view);
+        store::Message m = store::ToMessage(view);
+        written += store::FormatMessage(m);
+        store::MarkIfOld(m, previous, today);
+    }
+
+    auto first = store::ParseMailbox(input);
+    auto again = store::ParseMailbox(written);
+    if (first != again) std::abort();
+    std::string rewritten;
+    for (const store::Message& m : again) rewritten += store::FormatMessage(m);
+    if (rewritten != written) std::abort();
+    return 0;
+}
