@@ -1,5 +1,7 @@
 #include "AddressingFixture.h"
 
+#include <filesystem>
+
 #include "console/TextEditor.h"
 #include "platform/Files.h"
 
@@ -138,6 +140,19 @@ TEST_F(DistListTest, ListTooBigForTheEditorIsRefusedNotCut) {
         EXPECT_EQ(Listed("$BIG"), data);
         EXPECT_EQ(FilesWithExtension(), std::vector<std::string>{});
     }
+}
+
+// Editing an empty list in place of one that cannot be read would replace
+// it on saving.
+TEST_F(DistListTest, UnreadableListIsNotEdited) {
+    ASSERT_TRUE(std::filesystem::create_directory(PathOf("$STAFF")));
+    AddressText = "$STAFF";
+    Keys.Type("k");
+    OpenDistList();
+    EXPECT_FALSE(netware::LockHeld);
+    EXPECT_FALSE(netware::HoldsLock(PathOf("$STAFF")));
+    EXPECT_NE(testsupport::ScreenText().find("$STAFF cannot be read"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_directory(PathOf("$STAFF")));
 }
 
 TEST(ReadListForEditing, LimitsOfTheEditor) {
