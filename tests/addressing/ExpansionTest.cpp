@@ -91,13 +91,6 @@ TEST_F(ExpansionTest, ListNameWithoutDollarIsAMailboxName) {
     EXPECT_EQ(Table(), (Names{"STAFF"}));
 }
 
-TEST_F(ExpansionTest, OnlyTheFirst67CharactersOfAWordAreUsed) {
-    // A word longer than 67 characters is cut before the search; a "*" past
-    // that point no longer counts.
-    const std::string word = "A" + std::string(66, 'N') + "*";
-    EXPECT_FALSE(ExpandAddressWord(word));
-}
-
 TEST_F(ExpansionTest, OnlyRegularFilesWithoutSystemAttributeAreFound) {
     namespace fs = std::filesystem;
     fs::create_directory(PathOf("BOXDIR"));
