@@ -1,5 +1,6 @@
 #include "addressing/DistLists.h"
 
+#include <cerrno>
 #include <optional>
 
 #include "addressing/ListExpansion.h"
