@@ -114,6 +114,11 @@ TEST_F(LockFileTest, MissingDirectoryFailsAtOnceAndMakesNothing) {
 }
 
 TEST_F(LockFileTest, TooManyOpenFilesFailsAtOnce) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer runtime opens files of its own while checking calls, and
+    // reports false errors when none can be opened.
+    GTEST_SKIP() << "not meaningful under the sanitizers";
+#endif
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
     int lowest = ::fcntl(0, F_DUPFD_CLOEXEC, 0);
