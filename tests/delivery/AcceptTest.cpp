@@ -1,0 +1,230 @@
+// Receiving a transferred file: which copies are ever offered, the target
+// dialog, and a copy that fails without costing the reader a file.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+
+#include "DeliveryFixture.h"
+#include "delivery/FirstView.h"
+#include "platform/Console.h"
+#include "platform/Delivery.h"
+#include "platform/Files.h"
+#include "store/Ring.h"
+
+namespace delivery::test {
+namespace {
+
+using testsupport::ReadFile;
+using testsupport::SetAttributes;
+using testsupport::WriteFile;
+
+constexpr const char* CopyName = "0A1B2C3D.TMF";
+
+class AcceptTest : public DeliveryTest {
+protected:
+    // A message from JOE whose transfer copy lies in the mail directory.
+    store::Message& Offer(const std::string& field = std::string(CopyName) + " MyFile.txt",
+                          const std::string& subject = "") {
+        WriteFile(MailPath(CopyName), "the file's bytes");
+        SetAttributes(MailPath(CopyName), 0x06);
+        store::Message& m = Received("JOE", "TU", subject);
+        m.TransferField = field;
+        return m;
+    }
+    std::string Target() const { return Work.Slash() + "MyFile.txt"; }
+    bool Shows(const std::string& text) const { return Display.Transcript.find(text) != std::string::npos; }
+    // Files in the working directory.
+    std::vector<std::string> WorkNames() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(Work.Path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(AcceptTest, EnterAcceptsTheOfferedNameInTheCurrentDirectory) {
+    store::Message& m = Offer();
+    Keys.Type("\r");
+    store::MailboxChanged = false;
+
+    FirstViewEffects();
+
+    EXPECT_EQ(ReadFile(Target()), "the file's bytes");
+    EXPECT_FALSE(platform::Exists(MailPath(CopyName)));
+    EXPECT_FALSE(m.Flags.Has('T'));
+    EXPECT_TRUE(store::MailboxChanged);
+    EXPECT_EQ(WorkNames(), std::vector<std::string>{"MyFile.txt"});
+    EXPECT_TRUE(Shows("JOE has sent the file MyFile.txt to you.\n"));
+    EXPECT_TRUE(Shows("You may change the name if you wish, including the path specification.\n"));
+    EXPECT_TRUE(Shows(Target() + " - press ENTER to accept."));
+    EXPECT_TRUE(Shows("Transferring now ."));
+}
+
+TEST_F(AcceptTest, TheSubjectIsCentredBetweenDoubleRules) {
+    Offer(std::string(CopyName) + " MyFile.txt", "Plans");
+    Keys.Type("\r");
+    FirstViewEffects();
+    const std::string rule(80, '\xCD');
+    EXPECT_TRUE(Shows(rule + "\n" + std::string(40 + 5 / 2 - 5, ' ') + "Plans\n" + rule));
+}
+
+TEST_F(AcceptTest, AnExistingTargetIsOverwrittenOnlyAfterASecondEnter) {
+    WriteFile(Target(), "mine");
+    Offer();
+    Keys.Type("\r");   // then the user goes: nothing may have changed yet
+    EXPECT_THROW(FirstViewEffects(), platform::Hangup);
+    EXPECT_TRUE(Shows(Target() + " already exists.  Press ENTER to overwrite it."));
+    EXPECT_EQ(ReadFile(Target()), "mine");
+    EXPECT_EQ(WorkNames(), std::vector<std::string>{"MyFile.txt"});
+
+    Display.Transcript.clear();
+    Keys.Type("\r\r");
+    FirstViewEffects();
+    EXPECT_TRUE(Shows(Target() + " already exists.  Press ENTER to overwrite it."));
+    EXPECT_EQ(ReadFile(Target()), "the file's bytes");
+    EXPECT_FALSE(platform::Exists(MailPath(CopyName)));
+}
+
+TEST_F(AcceptTest, AnotherNameIsTestedAfresh) {
+    WriteFile(Target(), "mine");
+    WriteFile(Work.Slash() + "other", "also mine");
+    Offer();
+    Keys.Type("\r");
+    Keys.Key(25);
+    Keys.Type("other\r");   // exists too: asks again
+    Keys.Key(25);
+    Keys.Type("new.txt\r");
+    FirstViewEffects();
+    EXPECT_EQ(ReadFile(Target()), "mine");
+    EXPECT_EQ(ReadFile(Work.Slash() + "other"), "also mine");
+    EXPECT_EQ(ReadFile(Work.Slash() + "new.txt"), "the file's bytes");
+}
+
+TEST_F(AcceptTest, EachUnusableNameIsNamedAndAskedAgain) {
+    std::filesystem::create_directory(Work.Slash() + "dir");
+    Offer();
+    Keys.Key(25);
+    Keys.Type("\r");          // no name
+    Keys.Type("none/x\r");   // no such directory
+    Keys.Key(25);
+    Keys.Type("dir\r");       // a directory is not a file to replace
+    Keys.Key(25);
+    Keys.Type("Got.txt\r");
+    FirstViewEffects();
+    EXPECT_TRUE(Shows(" - no name given."));
+    EXPECT_TRUE(Shows("none/x - incorrect path."));
+    EXPECT_TRUE(Shows("dir - error opening file."));
+    EXPECT_EQ(ReadFile(Work.Slash() + "Got.txt"), "the file's bytes");   // typed names keep their case
+    EXPECT_TRUE(std::filesystem::is_directory(Work.Slash() + "dir"));
+}
+
+TEST_F(AcceptTest, AFailedCopyLeavesTheTargetAndTheTransferCopy) {
+    WriteFile(Target(), "mine");
+    store::Message& m = Offer();
+    Keys.Type("\r\r");
+    platform::InjectBlockFault(platform::BlockFault::Read, EIO);
+    FirstViewEffects();
+    EXPECT_EQ(ReadFile(Target()), "mine");
+    EXPECT_EQ(WorkNames(), std::vector<std::string>{"MyFile.txt"});
+    EXPECT_EQ(ReadFile(MailPath(CopyName)), "the file's bytes");
+    EXPECT_TRUE(Shows("Transfer failed."));
+    EXPECT_TRUE(Shows("Strike a key"));
+    EXPECT_FALSE(m.Flags.Has('T'));
+}
+
+TEST_F(AcceptTest, AnOverwrittenTargetKeepsItsPermissions) {
+    WriteFile(Target(), "mine");
+    std::filesystem::permissions(Target(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    Offer();
+    Keys.Type("\r\r");
+    FirstViewEffects();
+    EXPECT_EQ(std::filesystem::status(Target()).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST_F(AcceptTest, AHangupGivesTheMessageItsTransferBack) {
+    store::Message& m = Offer();
+    EXPECT_THROW(FirstViewEffects(), platform::Hangup);
+    EXPECT_TRUE(m.Flags.Has('T'));
+    EXPECT_TRUE(platform::Exists(MailPath(CopyName)));
+    EXPECT_TRUE(WorkNames().empty());
+}
+
+TEST_F(AcceptTest, TheOfferedNameCannotPointElsewhere) {
+    Offer(std::string(CopyName) + " ../../x/passwd");
+    Keys.Type("\r");
+    FirstViewEffects();
+    EXPECT_TRUE(Shows("JOE has sent the file passwd to you."));
+    EXPECT_EQ(ReadFile(Work.Slash() + "passwd"), "the file's bytes");
+}
+
+TEST_F(AcceptTest, AtTheRootTheTargetHasOneSlash) {
+    Offer();
+    platform::ChangeDirectory("/");
+    EXPECT_THROW(FirstViewEffects(), platform::Hangup);
+    EXPECT_TRUE(Shows("\n/MyFile.txt - press ENTER to accept."));
+}
+
+TEST_F(AcceptTest, AnOldCopyWithTheSystemAttributeIsOffered) {
+    WriteFile(MailPath("AB12CD34"), "old");
+    SetAttributes(MailPath("AB12CD34"), 0x06);
+    Received("JOE", "T").TransferField = "AB12CD34 old.txt";
+    Keys.Type("\r");
+    FirstViewEffects();
+    EXPECT_EQ(ReadFile(Work.Slash() + "old.txt"), "old");
+    EXPECT_FALSE(platform::Exists(MailPath("AB12CD34")));
+}
+
+// Anyone can append a message to a mailbox: its transfer line must never
+// make the reader copy out and delete a file that is not a transfer copy.
+struct RefusedCase {
+    const char* Name;
+    std::string Field;
+};
+
+class RefusedTest : public AcceptTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedTest, NothingIsOfferedReadOrDeleted) {
+    MakeMailbox("ANN", "ann's mail");
+    WriteFile(MailPath("ANN.LOK"), "lock");
+    WriteFile(MailPath("$STAFF"), "ANN\r\n");
+    std::filesystem::create_directory(MailPath("sub"));
+    WriteFile(MailPath("sub/0A1B2C3D.TMF"), "x");
+    SetAttributes(MailPath("sub/0A1B2C3D.TMF"), 0x06);   // a copy in every respect but its place
+    std::filesystem::create_symlink(MailPath("ANN"), MailPath("FEDCBA98.TMF"));
+    store::Message& m = Offer(GetParam().Field);
+
+    FirstViewEffects();
+
+    EXPECT_FALSE(m.Flags.Has('T'));
+    EXPECT_EQ(Display.Transcript, "");
+    EXPECT_EQ(Keys.Remaining(), 0u);
+    EXPECT_TRUE(WorkNames().empty());
+    EXPECT_EQ(MailboxText("ANN"), "ann's mail");
+    EXPECT_EQ(testsupport::Attributes(MailPath("ANN")), 0x03);
+    EXPECT_TRUE(platform::Exists(MailPath("ANN.LOK")));
+    EXPECT_TRUE(platform::Exists(MailPath("$STAFF")));
+    EXPECT_TRUE(platform::Exists(MailPath("sub/0A1B2C3D.TMF")));
+    EXPECT_TRUE(platform::Exists(MailPath(CopyName)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, RefusedTest,
+                         ::testing::Values(RefusedCase{"Empty", ""}, RefusedCase{"NoOfferedName", CopyName},
+                                           RefusedCase{"BlankOfferedName", std::string(CopyName) + " "},
+                                           RefusedCase{"OfferedDirectoryOnly", std::string(CopyName) + " dir/"},
+                                           RefusedCase{"Mailbox", "ANN x"},
+                                           RefusedCase{"LockFile", "ANN.LOK x"},
+                                           RefusedCase{"List", "$STAFF x"},
+                                           RefusedCase{"Parent", ".. x"}, RefusedCase{"Dot", ". x"},
+                                           RefusedCase{"Slash", "sub/0A1B2C3D.TMF x"},
+                                           RefusedCase{"Backslash", "sub\\0A1B2C3D.TMF x"},
+                                           RefusedCase{"Colon", "C:0A1B2C3D.TMF x"},
+                                           RefusedCase{"SymbolicLink", "FEDCBA98.TMF x"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+} // namespace
+} // namespace delivery::test
