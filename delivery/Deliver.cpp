@@ -46,9 +46,6 @@ AppendOutcome AppendMessage(const std::string& path, const std::string& text) {
     if (file.Open(path, platform::BlockWriter::Mode::Append) != 0) return AppendOutcome::NotOpened;
     int err = file.Write(EndOfTornMessage(file) + text);
     int closeErr = file.Close();
-    // Linux keeps no archive bit of its own: the append gives the owner the
-    // new-mail signal itself.
-    frame::ApplyAttrSpec("+a", path);
     return (err || closeErr) ? AppendOutcome::NotFinished : AppendOutcome::Written;
 }
 
@@ -77,7 +74,9 @@ bool DeliverTo(const std::string& name, store::Message& message, const std::stri
             frame::WaitForKey();
             served = false;
         }
-        frame::ApplyAttrSpec("+rh", path);
+        // Linux keeps no archive bit of its own: the append gives the owner
+        // the new-mail signal itself, before read-only and hidden.
+        frame::ApplyAttrSpec("+arh", path);
         if (message.Flags.Has('I')) {
             netware::NotifyUser(name, frame::UserId + " has sent you an IMMEDIATE E-mail message.");
             if (netware::LockHeld) con::Write("- Flash message sent");

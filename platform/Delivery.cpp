@@ -25,13 +25,11 @@ bool Faulted(BlockFault point) {
     return true;
 }
 
-// Only a regular file is used; O_NONBLOCK kept the open from hanging on a
-// FIFO and is dropped again for the file's own reads and writes.
+// Only a regular file is used. O_NONBLOCK kept the open from hanging on a
+// FIFO; on a regular file it changes nothing, so it may stay.
 int CheckRegular(UniqueFd& fd, struct stat& st) {
     if (::fstat(fd.get(), &st) != 0) return errno;
     if (!S_ISREG(st.st_mode)) return EISDIR;
-    int flags = ::fcntl(fd.get(), F_GETFL);
-    if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
     return 0;
 }
 

@@ -1,0 +1,129 @@
+// Delivering one message to 300 addressees, beside the least the operating
+// system must do for it: for each mailbox create a lock file, open the
+// mailbox, append the message, close it and remove the lock file.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "addressing/Expansion.h"
+#include "addressing/Prompt.h"
+#include "delivery/Deliver.h"
+#include "frame/Program.h"
+#include "netware/NetWare.h"
+#include "platform/Console.h"
+#include "platform/DosAttrib.h"
+#include "store/Mailbox.h"
+#include "store/Ring.h"
+
+namespace {
+
+constexpr int AddresseeCount = 300;
+
+std::string NameOf(int i) { return "U" + std::to_string(1000 + i).substr(1); }
+
+class MailDirectory {
+public:
+    MailDirectory() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "mailbench.XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) std::abort();
+        path_ = pattern + "/";
+        for (int i = 1; i <= AddresseeCount; ++i) {
+            const std::string name = path_ + NameOf(i);
+            const int fd = ::open(name.c_str(), O_CREAT | O_WRONLY, 0666);
+            if (fd >= 0) ::close(fd);
+            platform::SetDosAttributes(name, platform::AttrReadOnly | platform::AttrHidden);
+        }
+    }
+    ~MailDirectory() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    MailDirectory(const MailDirectory&) = delete;
+    MailDirectory& operator=(const MailDirectory&) = delete;
+    const std::string& Path() const { return path_; }
+private:
+    std::string path_;
+};
+
+const MailDirectory& Directory() {
+    static const MailDirectory dir;
+    return dir;
+}
+
+// A message of a few lines, as a user would send it.
+void ComposeMessage() {
+    store::ResetRing();
+    store::NewMessage();
+    store::Current().Subject = "Staff meeting";
+    for (const char* line : {"The staff meeting moves to Thursday at ten.", "Room 2 as usual.", "", "Fred"})
+        store::Current().Body.push_back({line});
+    store::StampMessage();
+}
+
+void FillAddressees() {
+    addressing::ClearAddressees();
+    for (int i = 1; i <= AddresseeCount; ++i) addressing::InsertName(NameOf(i));
+    addressing::AddressText = "U*";
+}
+
+double FloorSeconds = 0;   // per iteration, measured by the first benchmark
+
+// The limit: the same system calls in the plainest loop that makes them.
+void SystemCallFloor(const std::string& dir, const std::string& message) {
+    static constexpr char Entry[] = "10:30  Locked by FRED";
+    for (int i = AddresseeCount; i >= 1; --i) {
+        const std::string mailbox = dir + NameOf(i);
+        const std::string lock = mailbox + ".LOK";
+        const int lockFd = ::open(lock.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0666);
+        if (lockFd < 0) std::abort();
+        if (::write(lockFd, Entry, sizeof Entry) < 0) std::abort();
+        const int fd = ::open(mailbox.c_str(), O_WRONLY | O_APPEND);
+        if (fd < 0 || ::write(fd, message.data(), message.size()) < 0) std::abort();
+        ::close(fd);
+        ::close(lockFd);
+        ::unlink(lock.c_str());
+    }
+}
+
+template <class Body>
+double SecondsPerIteration(benchmark::State& state, Body body) {
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) body();
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    return state.iterations() ? spent.count() / static_cast<double>(state.iterations()) : 0;
+}
+
+void BM_SystemCallFloor(benchmark::State& state) {
+    ComposeMessage();
+    const std::string message = store::FormatMessage(store::Current());
+    const std::string dir = Directory().Path();
+    FloorSeconds = SecondsPerIteration(state, [&] { SystemCallFloor(dir, message); });
+}
+BENCHMARK(BM_SystemCallFloor)->Unit(benchmark::kMillisecond);
+
+void BM_DeliverToThreeHundred(benchmark::State& state) {
+    frame::MailDir = Directory().Path();
+    frame::UserId = "FRED";
+    frame::CommandLineSend = true;   // no screen clearing between runs
+    platform::ResetScreen();
+    netware::ResetNetWare();
+    ComposeMessage();
+    const double seconds = SecondsPerIteration(state, [] {
+        FillAddressees();
+        delivery::DeliverMessage();
+        benchmark::DoNotOptimize(delivery::UnservedAddressees);
+    });
+    if (delivery::UnservedAddressees != 0) state.SkipWithError("not every addressee was served");
+    if (FloorSeconds > 0) state.counters["ratio_to_floor"] = seconds / FloorSeconds;
+}
+BENCHMARK(BM_DeliverToThreeHundred)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
