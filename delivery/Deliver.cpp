@@ -99,13 +99,11 @@ void DeliverMessage() {
         con::WriteLn();
         return;
     }
-    if (fileChosen) {
-        SendTransferFile();
-    } else {
-        // A copied message may still name the transfer copy of an earlier
-        // delivery; its new addressees must not be offered (and delete) it.
-        message.TransferField.clear();
-    }
+    // A copied message may still name the transfer copy of an earlier
+    // delivery; its new addressees must not be offered (and delete) it. Only
+    // a file sent now fills the field again.
+    message.TransferField.clear();
+    if (fileChosen) SendTransferFile();
     message.Recipients = frame::Cut(addressing::AddressText, 80);
     message.Flags.Add('U');
     std::string text;

@@ -187,6 +187,17 @@ TEST_F(TransferTest, AFailedCopyDropsTheFileButDeliversTheMessage) {
     EXPECT_NE(MailboxText("JOE").find("RUV4.2\r\n\r\nHere it is.\r\n"), std::string::npos);
 }
 
+TEST_F(TransferTest, WithoutATransferCopyTheMessageGoesWithoutAFileAndWithoutTheOldOne) {
+    store::Message& m = PrepareTransfer("data");
+    m.TransferField = "0A1B2C3D.TMF OLD.TXT";
+    platform::InjectFault(platform::FaultPoint::Create, EACCES);
+    DeliverMessage();
+    EXPECT_TRUE(Copies().empty());
+    EXPECT_TRUE(m.Flags.Has('T'));
+    EXPECT_EQ(m.TransferField, "");
+    EXPECT_NE(MailboxText("JOE").find("RTUV4.2\r\n\r\n\r\nHere it is.\r\n"), std::string::npos);
+}
+
 TEST_F(TransferTest, AFileWithoutBodyIsStillSent) {
     PrepareTransfer("data");
     store::Current().Body.clear();
