@@ -92,3 +92,55 @@ tmux_wait() {
     tmux_screen "$name"
     return 1
 }
+
+# Like tmux_start, with a command PREFIX in front of the program, for a fixed
+# clock or extra environment: tmux_start_with NAME USER PREFIX [ARGS...],
+# for example PREFIX "faketime '2026-12-22 10:30:00'" or
+# "env PATH='/some/dir':\$PATH".
+tmux_start_with() {
+    local name=$1 user=$2 prefix=$3; shift 3
+    tmux -L "$E2E_TMUX" new-session -d -s "$name" -x 80 -y 25 \
+        "cd '$E2E_WORK' && MAIL='$E2E_MAIL' ID='$user' TERM=xterm-256color $prefix '$MAIL_BIN' $*; echo \"[exit \$?]\"; sleep 30"
+}
+# Waits up to 10 s for the session's program to end with CODE.
+tmux_exit() { tmux_wait "$1" "[exit $2]"; }
+# Waits up to 10 s until COMMAND... succeeds; fails (returns 1) otherwise.
+wait_until() {
+    local i
+    for i in $(seq 1 100); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+# Succeeds when FILE holds exactly the bytes read from standard input;
+# shows both (control characters visible) when it does not:
+# message ... | same_bytes FILE
+same_bytes() {
+    local file=$1 expected
+    expected=$(mktemp "$E2E_WORK/expected.XXXXXX")
+    cat >"$expected"
+    if cmp -s "$file" "$expected"; then rm -f "$expected"; return 0; fi
+    echo "--- $file holds:"; cat -A "$file" 2>&1
+    echo "--- expected:"; cat -A "$expected"
+    rm -f "$expected"
+    return 1
+}
+# The number of messages (end lines) in a mailbox file.
+message_count() { grep -c $'^\f\r$' "$1" 2>/dev/null || true; }
+# A mailbox message that someone copied on (its copier line filled in):
+# copied_message SENDER-LINE DATE-LINE COPIER FLAGS SUBJECT BODY-LINE...
+copied_message() {
+    local sender=$1 date=$2 copier=$3 flags=$4 subject=$5; shift 5
+    printf '%s\r\n%s\r\n%s\r\n%sV4.2\r\n%s\r\n' "$sender" "$date" "$copier" "$flags" "$subject"
+    local line
+    for line in "$@"; do printf '%s\r\n' "$line"; done
+    printf '\f\r\n'
+}
+# run_headless with the clock set to WHEN (libfaketime; the clock runs on
+# from there): run_headless_at WHEN USER KEYS [ARGS...]
+run_headless_at() {
+    local when=$1 user=$2 keys=$3; shift 3
+    OUT=$(cd "$E2E_WORK" && printf '%b' "$keys" | MAIL="$E2E_MAIL" ID="$user" faketime "$when" "$MAIL_BIN" "$@" 2>&1)
+    RC=$?
+}
