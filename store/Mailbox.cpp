@@ -28,26 +28,74 @@ const std::string& Path() { return frame::MailboxPath; }
                              ", code " + std::to_string(platform::DosErrorCode(err, Path())) + ")");
 }
 
-// Only appends have happened since the file was last seen: the same file,
-// not shorter, and the remembered last message still just before the
-// remembered end.
-bool GrewByAppendsOnly(const platform::ReadResult& file) {
+// What a load reads: the whole file, or, while only appends have happened
+// since this run last saw it, just the part from its last message on.
+struct Reading {
+    platform::FileId Id;
+    std::string Data;
+    uint64_t Offset = 0;    // where Data starts in the file
+    long CountBefore = 0;   // messages of the file before Data
+    bool Merge = false;     // the file is not the one last seen plus appends
+};
+
+// The remembered last message still stands just before the remembered end
+// of Data, which starts at Offset in the file.
+bool LastMessageStillThere(std::string_view data, uint64_t offset) {
     const MailboxRecord& seen = LastSeen;
-    if (file.Id.Device != seen.Id.Device || file.Id.Inode != seen.Id.Inode) return false;
-    if (file.Data.size() < seen.Id.Size) return false;
     size_t tail = seen.LastBytes.size();
-    return file.Data.compare(seen.Id.Size - tail, tail, seen.LastBytes) == 0;
+    if (offset + data.size() < seen.Id.Size || seen.Id.Size - tail < offset) return false;
+    return data.compare(seen.Id.Size - tail - offset, tail, seen.LastBytes) == 0;
 }
 
-// Records the file as this run now knows it; Counts are its messages.
-void Remember(const platform::FileId& id, std::string_view data, size_t lastBegin, const IdentityCounts& counts) {
+bool SameFile(const platform::FileId& id) {
+    return id.Device == LastSeen.Id.Device && id.Inode == LastSeen.Id.Inode && id.Size >= LastSeen.Id.Size;
+}
+
+// A last message without its end line swallows whatever is appended after
+// it: the boundaries of what follows are no longer the ones counted.
+bool TornMessageGrew(uint64_t size) { return !LastSeen.LastComplete && size > LastSeen.Id.Size; }
+
+// Appended to only, and the caller skips exactly the messages seen: only
+// the remembered last message and what follows it need reading.
+bool ReadTail(long skip, Reading& r) {
+    const MailboxRecord& seen = LastSeen;
+    if (!seen.Seen || seen.Count == 0 || skip != seen.Count) return false;
+    auto id = platform::IdOf(Path());
+    if (!id || !SameFile(*id) || TornMessageGrew(id->Size)) return false;
+    uint64_t offset = seen.Id.Size - seen.LastBytes.size();
+    auto data = platform::ReadRange(Path(), offset, id->Size - offset);
+    if (!data || !LastMessageStillThere(*data, offset)) return false;
+    r.Id = *id;
+    r.Data = std::move(*data);
+    r.Offset = offset;
+    r.CountBefore = seen.Count - 1;
+    return true;
+}
+
+Reading ReadForLoad(long skip) {
+    Reading r;
+    if (ReadTail(skip, r)) return r;
+    platform::ReadResult file = platform::ReadWholeFile(Path());
+    if (file.Error) platform::RaiseIoFailure(file.Error, Path());
+    r.Id = file.Id;
+    r.Data = std::move(file.Data);
+    r.Merge = LastSeen.Seen && !(SameFile(r.Id) && !TornMessageGrew(r.Id.Size) && LastMessageStillThere(r.Data, 0));
+    return r;
+}
+
+// Records the file as this run now knows it: Data from Offset to its end
+// holds its last message, Counts are the copies of each message read.
+void Remember(platform::FileId id, std::string_view data, uint64_t offset, const MessageView* last, long count,
+              const IdentityCounts& counts) {
     LastSeen.Seen = true;
     LastSeen.Id = id;
-    LastSeen.Id.Size = data.size();
-    LastSeen.LastBytes.assign(data.substr(std::min(lastBegin, data.size())));
-    for (const auto& [identity, count] : counts) {
+    LastSeen.Id.Size = offset + data.size();
+    LastSeen.LastBytes.assign(last ? data.substr(last->Begin) : std::string_view());
+    LastSeen.LastComplete = !last || last->Complete;
+    LastSeen.Count = count;
+    for (const auto& [identity, copies] : counts) {
         long& known = LastSeen.Known[identity];
-        known = std::max(known, count);
+        known = std::max(known, copies);
     }
 }
 
@@ -86,46 +134,47 @@ void OpenMailbox() {
 
 void LoadMailbox(long skip) {
     OpenMailbox();
-    MessageCount = 0;
-    platform::ReadResult file = platform::ReadWholeFile(Path());
-    if (file.Error) platform::RaiseIoFailure(file.Error, Path());
-
     // Skipping by count is right only while nothing but appends has happened
     // since this run last saw the file. Otherwise every message this run has
     // not held before joins the ring, and nothing of the ring is dropped.
-    bool merge = LastSeen.Seen && !GrewByAppendsOnly(file);
+    Reading file = ReadForLoad(skip);
+    MessageCount = file.CountBefore;
 
     datetime::CalendarDate today = datetime::Today();
     datetime::CalendarDate previous = today;
     IdentityCounts inFile;
-    size_t lastBegin = file.Data.size();
     MailboxReader reader(file.Data);
-    MessageView view;
+    MessageView view, last;
+    bool any = false;
     while (reader.Next(view)) {
         ++MessageCount;
-        lastBegin = view.Begin;
         MessageIdentity identity = IdentityOf(view);
         long copy = ++inFile[identity];
         bool take;
-        if (merge) {
+        if (file.Merge) {
             auto known = LastSeen.Known.find(identity);
             take = copy > (known == LastSeen.Known.end() ? 0 : known->second);
         } else {
             take = MessageCount > skip;
         }
         if (take) TakeIntoRing(view, previous, today);
+        last = view;
+        any = true;
     }
-    Remember(file.Id, file.Data, lastBegin, inFile);
+    Remember(file.Id, file.Data, file.Offset, any ? &last : nullptr, MessageCount, inFile);
 
     frame::ApplyAttrSpec("-a+rh", Path());
     // After a merge the ring holds what the file lacks: the next save writes it.
-    MailboxChanged = merge;
+    MailboxChanged = file.Merge;
 }
 
 void RewriteMailbox() {
     LoadMailbox(MessageCount);
 
     std::string data;
+    data.reserve(LastSeen.Id.Size + LastSeen.Id.Size / 8 + 4096);   // a hint; the ring may hold more
+    IdentityCounts written;
+    MessageView last;
     MessageCount = 0;
     if (HasCurrent()) {
         // From the message after the current one round to the current one,
@@ -133,8 +182,15 @@ void RewriteMailbox() {
         MessageRef start = CurrentMessage;
         do {
             CurrentMessage = NextOf(CurrentMessage);
+            size_t begin = data.size();
             WriteMessage(data);
             ++MessageCount;
+            // Read back while it is at hand: what this run wrote is known.
+            MailboxReader reader(std::string_view(data).substr(begin));
+            if (reader.Next(last)) {
+                ++written[IdentityOf(last)];
+                last.Begin += begin;
+            }
         } while (CurrentMessage != start);
     }
 
@@ -143,16 +199,8 @@ void RewriteMailbox() {
     if (platform::ReplaceFile(Path(), RewriteTempPath(), data, SetRestingAttributes))
         frame::FatalError(9, "Unable to finish writing to mailbox.");
 
-    IdentityCounts written;
-    size_t lastBegin = data.size();
-    MailboxReader reader(data);
-    MessageView view;
-    while (reader.Next(view)) {
-        lastBegin = view.Begin;
-        ++written[IdentityOf(view)];
-    }
     if (auto id = platform::IdOf(Path()))
-        Remember(*id, data, lastBegin, written);
+        Remember(*id, data, 0, MessageCount > 0 ? &last : nullptr, MessageCount, written);
     else
         LastSeen.Seen = false;
     MailboxChanged = false;

@@ -79,7 +79,10 @@ bool MailboxReader::Next(MessageView& view) {
     size_t bodyEnd = pos_;
     while (pos_ < data_.size()) {
         std::string_view line = ReadLine(data_, pos_);
-        if (line.size() == 1 && line[0] == EndLineChar) break;
+        if (line.size() == 1 && line[0] == EndLineChar) {
+            view.Complete = true;
+            break;
+        }
         bodyEnd = pos_;
     }
     view.Body = data_.substr(bodyBegin, bodyEnd - bodyBegin);

@@ -32,6 +32,7 @@ struct MessageView {
     std::string_view From, Recipients, DateStamp, CopiedBy, Subject, TransferField;
     MessageFlags Flags;
     std::string_view Body;   // the body lines with their line ends
+    bool Complete = false;   // ended by its end line, not by the data's end
 };
 
 // The next line of Data from Pos, without its line end (LF, or CR LF; a CR

@@ -15,6 +15,8 @@ struct MailboxRecord {
     bool Seen = false;         // nothing read or written yet this run
     platform::FileId Id;       // device, inode and size at that moment
     std::string LastBytes;     // the file's last message up to its end
+    bool LastComplete = true;  // that message had its end line
+    long Count = 0;            // messages in the file
     // For each message, the most copies of it this run has held in one file
     // or written: a copy beyond that number in a replaced file is new, one
     // within it was loaded (and perhaps deleted) by this run.

@@ -6,9 +6,10 @@
 namespace store {
 namespace {
 
-// Two multiply-and-shift chains over 8-byte words with different constants;
-// every field is preceded by its length, so the sequence of fields is
-// unambiguous.
+// Four independent multiply-and-shift lanes over 8-byte words, taken in
+// turn, so that the multiplications overlap; every field is preceded by its
+// length, so the sequence of fields is unambiguous. Two different
+// finalisations of the 256-bit state give the 128-bit digest.
 class IdentityHasher {
 public:
     void Field(std::string_view text) {
@@ -25,16 +26,18 @@ public:
             Word(w);
         }
     }
-    MessageIdentity Finish() const { return {Final(a_), Final(b_ ^ 0x5851F42D4C957F2Dull)}; }
+    MessageIdentity Finish() const {
+        uint64_t a = Final(lane_[0] ^ Final(lane_[1] + words_));
+        uint64_t b = Final(lane_[2] ^ Final(lane_[3] ^ 0x5851F42D4C957F2Dull));
+        return {a ^ Final(lane_[2] + lane_[3]), b ^ Final(lane_[0] - lane_[1])};
+    }
 
 private:
     void Word(uint64_t w) {
-        a_ = Mix(a_ ^ w, 0x9E3779B97F4A7C15ull);
-        b_ = Mix(b_ + w + 0x632BE59BD9B4E019ull, 0xC2B2AE3D27D4EB4Full);
-    }
-    static uint64_t Mix(uint64_t x, uint64_t k) {
-        x *= k;
-        return x ^ (x >> 31);
+        uint64_t& lane = lane_[words_ & 3];
+        lane = (lane ^ w) * Multiplier[words_ & 3];
+        lane ^= lane >> 31;
+        ++words_;
     }
     static uint64_t Final(uint64_t x) {
         x ^= x >> 33;
@@ -43,8 +46,10 @@ private:
         x *= 0xC4CEB9FE1A85EC53ull;
         return x ^ (x >> 33);
     }
-    uint64_t a_ = 0x243F6A8885A308D3ull;
-    uint64_t b_ = 0x13198A2E03707344ull;
+    static constexpr uint64_t Multiplier[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+                                               0xD6E8FEB86659FD93ull};
+    uint64_t lane_[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull, 0x082EFA98EC4E6C89ull};
+    uint64_t words_ = 0;
 };
 
 } // namespace

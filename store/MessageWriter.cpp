@@ -8,28 +8,40 @@
 namespace store {
 namespace {
 
-// A line feed or a Ctrl-Z inside a field would split the line or end every
-// reader's data there, losing all the messages after it; they are written
-// as spaces. Nothing the reader produces holds either.
-void AppendLine(std::string& f, std::string_view text) {
-    size_t at;
-    while ((at = text.find_first_of("\n\x1a")) != std::string_view::npos) {
-        f.append(text.substr(0, at));
-        f += ' ';
-        text.remove_prefix(at + 1);
-    }
-    f.append(text);
+// Ends the line that starts at Start in F. A line feed or a Ctrl-Z inside
+// a field would split the line or end every reader's data there, losing all
+// the messages after it; they are written as spaces. Nothing the reader
+// produces holds either.
+void EndLine(std::string& f, size_t start) {
+    std::string_view line = std::string_view(f).substr(start);
+    if (line.find('\n') != std::string_view::npos || line.find(EndOfData) != std::string_view::npos)
+        for (size_t i = start; i < f.size(); ++i)
+            if (f[i] == '\n' || f[i] == EndOfData) f[i] = ' ';
     f += "\r\n";
 }
 
+void AppendLine(std::string& f, std::string_view text) {
+    size_t start = f.size();
+    f.append(text);
+    EndLine(f, start);
+}
+
 void AppendMessage(std::string& f, const Message& message) {
-    if (message.Recipients.empty())
-        AppendLine(f, message.From);
-    else
-        AppendLine(f, message.From + ' ' + message.Recipients);
+    size_t start = f.size();
+    f.append(message.From);
+    if (!message.Recipients.empty()) {
+        f += ' ';
+        f.append(message.Recipients);
+    }
+    EndLine(f, start);
     AppendLine(f, message.DateStamp);
     AppendLine(f, message.CopiedBy);
-    AppendLine(f, message.Flags.Letters() + 'V' + std::string(frame::VersionText));
+    start = f.size();
+    for (char c = 'A'; c <= 'Z'; ++c)
+        if (message.Flags.Has(c)) f += c;
+    f += 'V';
+    f.append(frame::VersionText);
+    EndLine(f, start);
     AppendLine(f, message.Subject);
     if (message.Flags.Has('T')) AppendLine(f, message.TransferField);
     for (const MessageLine& line : message.Body) {

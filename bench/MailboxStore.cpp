@@ -1,0 +1,135 @@
+// Load plus rewrite of a 10,000-message mailbox (about 20 MB), against a
+// durable plain copy of the same file (read it, write a new file, flush it
+// to stable storage, rename it) measured in the same run.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "frame/Program.h"
+#include "platform/Files.h"
+#include "store/Mailbox.h"
+#include "store/Ring.h"
+
+namespace {
+
+constexpr int MessageTotal = 10'000;
+
+class Fixture {
+public:
+    Fixture() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "mailbench.XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) std::abort();
+        dir_ = pattern;
+        frame::UserId = "FRED";
+        frame::MailDir = dir_ + "/";
+        frame::MailboxPath = frame::MailDir + "FRED";
+        data_ = Generate();
+    }
+    ~Fixture() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    const std::string& Data() const { return data_; }
+    std::string Path(const char* name) const { return dir_ + "/" + name; }
+
+private:
+    // Messages of about 2,000 bytes: headers and 26 body lines of up to 76
+    // characters, dated over the last months so the age rule runs too.
+    static std::string Generate() {
+        std::string data;
+        data.reserve(21'000'000);
+        for (int i = 0; i < MessageTotal; ++i) {
+            store::Message m;
+            m.From = "USER" + std::to_string(i % 97);
+            m.Recipients = "FRED JIM ANN";
+            m.DateStamp = "10:" + std::to_string(10 + i % 50) + " - Monday, " + std::to_string(1 + i % 28) + " Sep 26";
+            m.Flags.Add('U');
+            if (i % 7 == 0) m.Flags.Add('A');
+            m.Subject = "Subject of message number " + std::to_string(i);
+            for (int line = 0; line < 26; ++line)
+                m.Body.push_back({"Line " + std::to_string(line) + " of message " + std::to_string(i) + ": " +
+                                  std::string(50 + (i + line) % 20, 'a' + (line % 26))});
+            data += store::FormatMessage(m);
+        }
+        return data;
+    }
+    std::string dir_;
+    std::string data_;
+};
+
+Fixture& TheFixture() {
+    static Fixture fixture;
+    return fixture;
+}
+
+void BM_LoadAndRewrite(benchmark::State& state) {
+    Fixture& f = TheFixture();
+    for (auto _ : state) {
+        state.PauseTiming();
+        store::ResetRing();
+        store::ResetMailboxState();
+        if (platform::ReplaceFile(frame::MailboxPath, frame::MailboxPath + ".SRC", f.Data())) std::abort();
+        state.ResumeTiming();
+        store::LoadMailbox(0);
+        store::RewriteMailbox();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.Data().size()));
+    state.counters["messages"] = static_cast<double>(store::MessageCount);
+}
+
+void BM_DurableCopy(benchmark::State& state) {
+    Fixture& f = TheFixture();
+    std::string source = f.Path("SOURCE");
+    std::string copy = f.Path("COPY");
+    if (platform::ReplaceFile(source, source + ".TMP", f.Data())) std::abort();
+    for (auto _ : state) {
+        platform::ReadResult read = platform::ReadWholeFile(source);
+        if (read.Error) std::abort();
+        if (platform::ReplaceFile(copy, copy + ".TMP", read.Data)) std::abort();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.Data().size()));
+}
+
+// Repeated, so that the ratio compares medians on a machine that is busy
+// with other work.
+BENCHMARK(BM_LoadAndRewrite)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DurableCopy)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Keeps each benchmark's median time so the ratio can be reported.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            bool single = run.run_type == Run::RT_Iteration && !times_.count(run.run_name.function_name);
+            if (!run.error_occurred && (median || single)) times_[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        auto store = times_.find("BM_LoadAndRewrite");
+        auto copy = times_.find("BM_DurableCopy");
+        if (store != times_.end() && copy != times_.end() && copy->second > 0)
+            std::printf("Load plus rewrite / durable copy (medians): %.2f (%.1f ms / %.1f ms, %zu bytes)\n",
+                        store->second / copy->second, store->second, copy->second, TheFixture().Data().size());
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
