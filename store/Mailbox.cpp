@@ -148,7 +148,7 @@ void LoadMailbox(long skip) {
     bool any = false;
     while (reader.Next(view)) {
         ++MessageCount;
-        MessageIdentity identity = IdentityOf(view);
+        MessageIdentity identity = view.Identity;
         long copy = ++inFile[identity];
         bool take;
         if (file.Merge) {
@@ -188,7 +188,7 @@ void RewriteMailbox() {
             // Read back while it is at hand: what this run wrote is known.
             MailboxReader reader(std::string_view(data).substr(begin));
             if (reader.Next(last)) {
-                ++written[IdentityOf(last)];
+                ++written[last.Identity];
                 last.Begin += begin;
             }
         } while (CurrentMessage != start);

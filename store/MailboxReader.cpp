@@ -75,6 +75,11 @@ bool MailboxReader::Next(MessageView& view) {
     if (HasSubjectLine(flagsLine)) view.Subject = ReadLine(data_, pos_).substr(0, SubjectWidth);
     if (view.Flags.Has('T')) view.TransferField = ReadLine(data_, pos_).substr(0, TransferFieldWidth);
 
+    IdentityHasher identity;
+    identity.Field(view.From);
+    identity.Field(view.DateStamp);
+    identity.Field(view.Subject);
+    identity.Field(view.TransferField);
     size_t bodyBegin = pos_;
     size_t bodyEnd = pos_;
     while (pos_ < data_.size()) {
@@ -83,8 +88,10 @@ bool MailboxReader::Next(MessageView& view) {
             view.Complete = true;
             break;
         }
+        identity.Field(line.substr(0, LineWidth));
         bodyEnd = pos_;
     }
+    view.Identity = identity.Finish();
     view.Body = data_.substr(bodyBegin, bodyEnd - bodyBegin);
     view.End = pos_;
     return true;

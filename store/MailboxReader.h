@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "store/Message.h"
+#include "store/MessageIdentity.h"
 
 namespace store {
 
@@ -33,6 +34,7 @@ struct MessageView {
     MessageFlags Flags;
     std::string_view Body;   // the body lines with their line ends
     bool Complete = false;   // ended by its end line, not by the data's end
+    MessageIdentity Identity;
 };
 
 // The next line of Data from Pos, without its line end (LF, or CR LF; a CR

@@ -12,7 +12,6 @@
 #include "store/Mailbox.h"
 #include "store/MailboxReader.h"
 #include "store/MessageAge.h"
-#include "store/MessageIdentity.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A copy of exactly Size bytes, so that any read past them is caught.
@@ -26,7 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     store::MessageView view;
     while (reader.Next(view)) {
         if (view.Begin >= view.End || view.End > input.size()) std::abort();
-        (void)store::IdentityOf(view);
         store::Message m = store::ToMessage(view);
         written += store::FormatMessage(m);
         store::MarkIfOld(m, previous, today);

@@ -9,6 +9,7 @@
 #include "frame/AttrSpec.h"
 #include "platform/Files.h"
 #include "store/Mailbox.h"
+#include "store/MailboxReader.h"
 #include "store/Ring.h"
 
 namespace {
