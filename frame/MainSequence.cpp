@@ -20,6 +20,12 @@ namespace {
 
 void LockAtStart() {
     netware::LockMailbox(MailboxPath, false);
+    // A hangup while the lock was awaited: nothing is loaded yet, so the run
+    // just ends, leaving the mailbox and its new-mail signal untouched.
+    if (platform::HangupPending()) {
+        if (netware::LockHeld) netware::UnlockMailbox(MailboxPath);
+        FatalError(0, "");
+    }
     if (netware::LockHeld) return;
     // Without its directory the lock fails at once; what the user must learn
     // then is that the mailbox cannot be opened, not that it is locked.
@@ -30,8 +36,10 @@ void LockAtStart() {
 void RunMailboxScreen() {
     if (store::UnreadCount > 0) screen::NextMessage();
     while (con::KeyPressed()) screen::CommandKey = static_cast<char>(con::ReadKey());
+    // The screen runs its passes until Quit; it runs again when new mail
+    // brought the user back, although CommandKey is still 'Q' from then.
     try {
-        while (screen::CommandKey != 'Q' && !HungUp) screen::MailboxScreen();
+        if (!HungUp) screen::MailboxScreen();
     } catch (const platform::Hangup&) {
         HungUp = true;
     }
@@ -61,7 +69,7 @@ void MainSequence() {
     screen::CommandKey = 'N';
     store::ResetRing();
     addressing::AddressText.clear();
-    bool sentFromCommandLine = CommandLineSend;
+    bool missedAddressees = false;
 
     LockAtStart();
     store::OpenMailbox();
@@ -77,6 +85,8 @@ void MainSequence() {
         if (CommandLineSend) {
             delivery::CommandLineSendMessage();
             CommandLineSend = false;
+            // Taken now: a later send from the mailbox screen counts afresh.
+            missedAddressees = delivery::UnservedAddressees > 0;
         } else {
             RunMailboxScreen();
         }
@@ -95,7 +105,7 @@ void MainSequence() {
     if (HungUp) netware::ReleaseAllLocks();
     // The sender's copy is kept either way; a script must still learn that
     // not every addressee got the message.
-    if (sentFromCommandLine && delivery::UnservedAddressees > 0)
+    if (missedAddressees)
         FatalError(ExitNotAllServed, "The message did not reach every addressee.");
     FatalError(0, "");
 }
