@@ -61,18 +61,29 @@ void LockOnServer(const std::string& path) {
     if (LockHeld) Hold(path, HeldLock::OnServer(path));
 }
 
+// The entry in the bytes read from a lock file: up to and including the
+// first NUL (empty without one); nullopt when the read failed or gave too
+// few bytes to hold an entry.
+std::optional<std::string> EntryOf(const std::optional<std::string>& bytes) {
+    if (!bytes || bytes->size() <= ShortestEntry) return std::nullopt;
+    size_t nul = bytes->find('\0');
+    return nul == std::string::npos ? std::string() : bytes->substr(0, nul + 1);
+}
+
+// A foreign entry is shown through its NUL, which shows as a blank.
+void ShowEntry(std::string entry) {
+    if (!entry.empty()) entry.back() = ' ';
+    con::Write(entry);
+}
+
 // Judges a lock file whose holder has ended (its flock is gone) by its
 // entry; true when it is now this run's.
 bool TakeOver(int fd, bool leaveStale) {
     std::string name = CurrentUserName();
+    // A file that cannot be read or is too short to hold an entry counts as
+    // the user's own.
     std::optional<std::string> bytes = platform::ReadLockBytes(fd, EntryReadLimit);
-    std::string entry;
-    if (bytes && bytes->size() > ShortestEntry) {
-        size_t nul = bytes->find('\0');
-        if (nul != std::string::npos) entry = bytes->substr(0, nul + 1);
-    } else {
-        entry = "  " + name + '\0';
-    }
+    std::string entry = EntryOf(bytes).value_or("  " + name + '\0');
 
     std::string own = " " + name + '\0';
     if (entry.find(own, 1) != std::string::npos) {
@@ -81,9 +92,7 @@ bool TakeOver(int fd, bool leaveStale) {
     }
 
     // Foreign from here on, so the read gave more than 18 bytes.
-    std::string shown = entry;
-    if (!shown.empty()) shown.back() = ' ';
-    con::Write(shown);
+    ShowEntry(entry);
     if (leaveStale || (*bytes)[2] != ':') return false;
     int held = MinutesOfDay(entry);
     int now = MinutesOfDay(datetime::TimeText());
@@ -112,11 +121,20 @@ void LockWithFile(const std::string& path, bool leaveStale) {
         }
     }
 
-    // A live holder keeps its flock, so this open fails whoever holds it.
-    std::optional<platform::UniqueFd> fd = platform::OpenLockDenyAll(lockName);
-    if (!fd) return;
-    if (TakeOver(fd->get(), leaveStale))
-        Hold(lockName, HeldLock::InFile(lockName, std::move(*fd)));
+    platform::DenyAllOpen opened = platform::OpenLockDenyAll(lockName);
+    switch (opened.Result) {
+    case platform::DenyAll::Opened:
+        if (TakeOver(opened.Fd.get(), leaveStale))
+            Hold(lockName, HeldLock::InFile(lockName, std::move(opened.Fd)));
+        break;
+    case platform::DenyAll::Held:
+        // A live holder keeps its flock, so the lock stands whoever holds it;
+        // its entry still tells the user who that is.
+        if (auto entry = EntryOf(platform::ReadLockBytes(opened.Fd.get(), EntryReadLimit))) ShowEntry(*entry);
+        break;
+    case platform::DenyAll::Failed:
+        break;
+    }
 }
 
 } // namespace

@@ -65,17 +65,23 @@ CreatedLock CreateLockFile(const std::string& lockPath, std::string_view entry) 
     return result;
 }
 
-std::optional<UniqueFd> OpenLockDenyAll(const std::string& lockPath) {
+DenyAllOpen OpenLockDenyAll(const std::string& lockPath) {
+    DenyAllOpen result;
     // Never through a symbolic link: the entry would be written into
     // whatever file the link names.
     UniqueFd fd(::open(lockPath.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
-    if (!fd) return std::nullopt;
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return std::nullopt;
+    if (!fd) return result;
     struct stat opened {}, named {};
-    if (::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return std::nullopt;
-    if (::lstat(lockPath.c_str(), &named) != 0) return std::nullopt;
-    if (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) return std::nullopt;
-    return fd;
+    if (::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return result;
+    bool flocked = ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0;
+    if (!flocked && errno != EWOULDBLOCK) return result;
+    // A name that no longer names the file opened: its holder has just
+    // released it, or another run has just replaced it.
+    if (::lstat(lockPath.c_str(), &named) != 0) return result;
+    if (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) return result;
+    result.Result = flocked ? DenyAll::Opened : DenyAll::Held;
+    result.Fd = std::move(fd);
+    return result;
 }
 
 void ReleaseLockFile(const std::string& lockPath, UniqueFd fd) {

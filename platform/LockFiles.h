@@ -21,10 +21,22 @@ struct CreatedLock {
 
 CreatedLock CreateLockFile(const std::string& lockPath, std::string_view entry);
 
+enum class DenyAll {
+    Opened,   // open and flocked: its holder has ended, the file is this run's to judge
+    Held,     // a live holder keeps its flock: the lock stands
+    Failed,   // gone, replaced, or not a regular file
+};
+
+struct DenyAllOpen {
+    DenyAll Result = DenyAll::Failed;
+    // Opened: open and flocked. Held: open only, so that the holder's entry
+    // can be read and shown; nothing is ever written through it.
+    UniqueFd Fd;
+};
+
 // The deny-all open of an existing lock file: open it and take its flock
 // without waiting, then check that the name still names the file opened.
-// Fails while a live holder keeps its flock.
-std::optional<UniqueFd> OpenLockDenyAll(const std::string& lockPath);
+DenyAllOpen OpenLockDenyAll(const std::string& lockPath);
 
 // Ends a held lock: removes the lock's name while it still names the file
 // held, then closes the file (which drops its flock).

@@ -159,16 +159,40 @@ TEST_F(LockFileTest, LockReleasedDuringTheAttemptsIsTaken) {
 }
 
 // A holder that is still running keeps its flock: the lock stands whoever
-// holds it and however old its entry, and nothing is shown or changed.
-TEST_F(LockFileTest, LiveLockStandsEvenForTheSameUsersOtherRun) {
-    for (const std::string& entry : {Entry("10:30:00", "FRED"), Entry("09:00:00", "BOB"), std::string()}) {
-        platform::CreatedLock other = platform::CreateLockFile(LockPath(), entry);
+// holds it and however old its entry, and the file is not changed. Its entry
+// is shown as a foreign one is, so that the user learns who holds the lock.
+TEST_F(LockFileTest, LiveLockStandsEvenForTheSameUsersOtherRunAndShowsItsHolder) {
+    struct Case {
+        std::string Entry;
+        std::string Shown;
+    };
+    const Case cases[] = {
+        {Entry("10:30:00", "FRED"), "10:30:00  Locked by FRED"},
+        // Stale by its time, but its holder is alive: nothing is cleared.
+        {Entry("09:00:00", "BOB"), "09:00:00  Locked by BOB"},
+        {Entry("10:29:00", "BOB") + "BY" + std::string(1, '\0'), "10:29:00  Locked by BOB"},
+        // Too short to hold an entry, or no entry at all: nothing to show.
+        {std::string(), ""},
+        {"10:29  Locked by", ""},
+        {std::string(30, 'x'), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Shown);
+        con::ClrScr();
+        platform::CreatedLock other = platform::CreateLockFile(LockPath(), c.Entry);
         ASSERT_EQ(other.Result, platform::LockCreate::Created);
-        netware::LockMailbox(Target(), false);
-        EXPECT_FALSE(netware::LockHeld);
-        EXPECT_FALSE(netware::HoldsLock(Target()));
-        EXPECT_EQ(ReadFile(LockPath()), entry);
-        EXPECT_EQ(testsupport::ScreenText(), "");
+        for (bool leaveStale : {false, true}) {
+            con::GotoXY(1, 1);
+            netware::LockMailbox(Target(), leaveStale);
+            EXPECT_FALSE(netware::LockHeld);
+            EXPECT_FALSE(netware::HoldsLock(Target()));
+            EXPECT_EQ(ReadFile(LockPath()), c.Entry);
+            EXPECT_EQ(testsupport::ScreenText(), c.Shown);
+            // Shown through its NUL, as a blank, for the caller's text to follow.
+            if (!c.Shown.empty()) {
+                EXPECT_EQ(con::WhereX(), static_cast<int>(c.Shown.size()) + 2);
+            }
+        }
         platform::ReleaseLockFile(LockPath(), std::move(other.Fd));
     }
 }
@@ -189,8 +213,7 @@ TEST_F(LockFileTest, TakenOverLockStaysHeldAgainstOthers) {
     ASSERT_TRUE(netware::LockHeld);
 
     // Another run now finds a live lock.
-    auto other = platform::OpenLockDenyAll(LockPath());
-    EXPECT_FALSE(other.has_value());
+    EXPECT_EQ(platform::OpenLockDenyAll(LockPath()).Result, platform::DenyAll::Held);
     netware::UnlockMailbox(Target());
     EXPECT_FALSE(LockExists());
 }
