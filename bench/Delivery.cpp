@@ -117,9 +117,9 @@ void BM_DeliverToThreeHundred(benchmark::State& state) {
     const double seconds = SecondsPerIteration(state, [] {
         FillAddressees();
         delivery::DeliverMessage();
-        benchmark::DoNotOptimize(delivery::UnservedAddressees);
+        benchmark::DoNotOptimize(delivery::LastDeliveryUnserved);
     });
-    if (delivery::UnservedAddressees != 0) state.SkipWithError("not every addressee was served");
+    if (delivery::LastDeliveryUnserved != 0) state.SkipWithError("not every addressee was served");
     if (FloorSeconds > 0) state.counters["ratio_to_floor"] = seconds / FloorSeconds;
 }
 BENCHMARK(BM_DeliverToThreeHundred)->Unit(benchmark::kMillisecond);

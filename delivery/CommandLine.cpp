@@ -22,7 +22,7 @@ void CommandLineSendMessage() {
     frame::CommandLineSend = false;
     // An unknown word is an addressee who did not get the message: the exit
     // code must tell a script so.
-    if (someUnknown) ++UnservedAddressees;
+    UnservedAddressees = LastDeliveryUnserved + (someUnknown ? 1 : 0);
 }
 
 } // namespace delivery

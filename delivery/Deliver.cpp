@@ -62,9 +62,13 @@ bool DeliverTo(const std::string& name, store::Message& message, const std::stri
         return false;
     }
     bool served = true;
-    frame::ApplyAttrSpec("-rhs", path);
+    // Read-only does not stop a write here, so the attributes change once,
+    // after the append: system off, and the new-mail signal with read-only
+    // and hidden (Linux keeps no archive bit of its own). That is where
+    // clearing them first and setting them again would have left them.
     AppendOutcome outcome = AppendMessage(path, text);
     if (outcome == AppendOutcome::NotOpened) {
+        frame::ApplyAttrSpec("-rhs", path);   // as a failed delivery always left it
         con::Write("- unable to open mailbox.  ");
         frame::WaitForKey();
         served = false;
@@ -74,9 +78,7 @@ bool DeliverTo(const std::string& name, store::Message& message, const std::stri
             frame::WaitForKey();
             served = false;
         }
-        // Linux keeps no archive bit of its own: the append gives the owner
-        // the new-mail signal itself, before read-only and hidden.
-        frame::ApplyAttrSpec("+arh", path);
+        frame::ApplyAttrSpec("-s+arh", path);
         if (message.Flags.Has('I')) {
             netware::NotifyUser(name, frame::UserId + " has sent you an IMMEDIATE E-mail message.");
             if (netware::LockHeld) con::Write("- Flash message sent");
@@ -89,7 +91,7 @@ bool DeliverTo(const std::string& name, store::Message& message, const std::stri
 } // namespace
 
 void DeliverMessage() {
-    UnservedAddressees = 0;
+    LastDeliveryUnserved = 0;
     if (!frame::CommandLineSend) con::ClrScr();
     store::Message& message = store::Current();
     bool fileChosen = !frame::IsBlank(TransferName);
@@ -112,7 +114,7 @@ void DeliverMessage() {
     for (; addressing::AddresseeCount > 0; --addressing::AddresseeCount) {
         const std::string& name = addressing::AddresseeTable[addressing::AddresseeCount];
         if (!name.empty() && name[0] == '$') continue;   // a list name a wildcard brought in
-        if (frame::IsBlank(name) || !DeliverTo(name, message, text)) ++UnservedAddressees;
+        if (frame::IsBlank(name) || !DeliverTo(name, message, text)) ++LastDeliveryUnserved;
     }
     message.Flags.Remove('U');
     store::MailboxChanged = true;

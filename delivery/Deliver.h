@@ -9,6 +9,10 @@ namespace delivery {
 inline std::string TransferName;   // the file chosen for transfer; blank = none
 inline std::string TransferTemp;   // full path of the transfer copy
 // Addressees of the last delivery that did not get the message.
+inline int LastDeliveryUnserved = 0;
+// Addressees the command-line send did not reach (an unknown word counts):
+// what the run's exit code reports. Later deliveries of the same run, such as
+// a receipt, leave it alone.
 inline int UnservedAddressees = 0;
 
 void DeliverMessage();

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "DeliveryFixture.h"
+#include "delivery/Compose.h"
+#include "delivery/Deliver.h"
+#include "delivery/FirstView.h"
 #include "frame/FatalError.h"
 #include "frame/MainSequence.h"
 #include "frame/Program.h"
@@ -91,6 +94,26 @@ TEST_F(CommandLineTest, ALockedMailboxEndsWithCodeElevenAndTheSenderKeepsTheCopy
     EXPECT_EQ(MailboxText("JOE"), "");
     EXPECT_NE(MailboxText("ANN").find("FRED ANN JOE \r\n"), std::string::npos);
     EXPECT_NE(MailboxText("FRED").find("FRED ANN JOE \r\n"), std::string::npos);
+}
+
+// When mail arrives during the run, the main sequence goes round again and
+// the user may read on; a receipt sent then must not hide from the script
+// that the command-line message missed an addressee.
+TEST_F(CommandLineTest, ALaterDeliveryOfTheRunKeepsTheMissedAddressee) {
+    MakeMailbox("ANN");
+    MakeMailbox("JOE");
+    HoldForeignLock("ANN");
+    WriteNote("x\n");
+    frame::Params = {"note.txt", "ANN"};
+    frame::FirstArg = 1;
+    frame::CommandLineSend = true;
+    CommandLineSendMessage();
+    ASSERT_EQ(UnservedAddressees, 1);
+
+    Received("JOE", "R", "Lunch");
+    FirstViewEffects();
+    ASSERT_NE(MailboxText("JOE"), "");   // the receipt got there
+    EXPECT_EQ(UnservedAddressees, 1);
 }
 
 TEST_F(CommandLineTest, ControlCharactersInAddressWordsNeverReachAMailbox) {

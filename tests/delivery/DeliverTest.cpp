@@ -49,7 +49,7 @@ TEST_F(DeliverTest, EveryAddresseeGetsTheMessageUnreadAndTheSenderKeepsItRead) {
     EXPECT_FALSE(store::Current().Flags.Has('U'));
     EXPECT_TRUE(store::MailboxChanged);
     EXPECT_EQ(addressing::AddresseeCount, 0);
-    EXPECT_EQ(UnservedAddressees, 0);
+    EXPECT_EQ(LastDeliveryUnserved, 0);
     EXPECT_FALSE(netware::HoldsLock(MailPath("ANN")));
     EXPECT_FALSE(netware::HoldsLock(MailPath("JOE")));
 }
@@ -66,7 +66,7 @@ TEST_F(DeliverTest, StatusLinesServeNamesInDescendingOrderAndSkipListNames) {
     EXPECT_EQ(Row(4), "ANN");
     EXPECT_EQ(Row(5), "");
     EXPECT_FALSE(platform::Exists(MailPath("$STAFF")));
-    EXPECT_EQ(UnservedAddressees, 0);
+    EXPECT_EQ(LastDeliveryUnserved, 0);
     EXPECT_EQ(Display.Transcript.find("Strike a key"), std::string::npos);
 }
 
@@ -83,6 +83,7 @@ TEST_F(DeliverTest, LockedAndUnopenableMailboxesAreReportedAndTheOthersStillServ
     MakeMailbox("ANN");
     HoldForeignLock("ANN");
     std::filesystem::create_directory(MailPath("BOB"));   // a mailbox that cannot be opened
+    testsupport::SetAttributes(MailPath("BOB"), 0x03);
     Addressees({"ANN", "BOB", "JOE"});
     Compose({"Hi"});
 
@@ -92,8 +93,10 @@ TEST_F(DeliverTest, LockedAndUnopenableMailboxesAreReportedAndTheOthersStillServ
     EXPECT_NE(Display.Transcript.find("BOB - unable to open mailbox.  Strike a key when ready . . . "),
               std::string::npos);
     EXPECT_EQ(MailboxText("ANN"), "");
+    EXPECT_EQ(Attributes(MailPath("ANN")), 0x03);   // a locked mailbox is not touched
+    EXPECT_EQ(Attributes(MailPath("BOB")), 0x00);   // left unprotected, as the failed open found it
     EXPECT_EQ(MailboxText("JOE"), Stored("FRED ANN BOB JOE", "U", "Hi\r\n"));
-    EXPECT_EQ(UnservedAddressees, 2);
+    EXPECT_EQ(LastDeliveryUnserved, 2);
     EXPECT_FALSE(netware::HoldsLock(MailPath("BOB")));
     EXPECT_TRUE(store::MailboxChanged);
 }
@@ -105,7 +108,7 @@ TEST_F(DeliverTest, AFailedWriteIsReportedAndTheMailboxProtectedAndUnlocked) {
     platform::InjectBlockFault(platform::BlockFault::Write, EIO);
     DeliverMessage();
     EXPECT_NE(Display.Transcript.find("ANN - unable to finish writing to mailbox.  Strike a key"), std::string::npos);
-    EXPECT_EQ(UnservedAddressees, 1);
+    EXPECT_EQ(LastDeliveryUnserved, 1);
     EXPECT_EQ(Attributes(MailPath("ANN")), 0x23);   // "+rh" still applied
     EXPECT_FALSE(netware::HoldsLock(MailPath("ANN")));
 }

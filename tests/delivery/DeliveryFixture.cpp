@@ -66,6 +66,7 @@ void DeliveryTest::SetUp() {
     TransferName.clear();
     TransferTemp.clear();
     UnservedAddressees = 0;
+    LastDeliveryUnserved = 0;
     FileNameText.clear();
     screen::CommandKey = 'N';
     screen::SenderName.clear();
