@@ -189,8 +189,8 @@ tmux_keys fred Enter
 check "send: flags screen" tmux_wait fred "Press ENTER when satisfied with your choices."
 check "send: heading" row_is 2 " Message to ANN JOE"
 check "send: reading from a file offered" tmux_wait fred 'Read message from file.   NO    Press "F" to change'
-check "send: no transfer for two addressees" bash -c "! tmux -L '$E2E_TMUX' capture-pane -p -t fred | grep -q 'Transfer a file'"
-check "send: no immediate flag without NetWare" bash -c "! tmux -L '$E2E_TMUX' capture-pane -p -t fred | grep -q 'Immediate message'"
+check "send: no transfer for two addressees" tmux_lacks fred 'Transfer a file'
+check "send: no immediate flag without NetWare" tmux_lacks fred 'Immediate message'
 tmux_keys fred p
 check "send: P on" tmux_wait fred 'Recipient must Print. .  YES'
 tmux_keys fred r
@@ -222,7 +222,7 @@ tmux_keys fred Enter
 check "copy: flags screen" tmux_wait fred "Press ENTER when satisfied with your choices."
 check "copy: heading" row_is 2 " Message to BOB"
 check "copy: transfer offered for one addressee" tmux_wait fred 'Transfer a file . . . .   NO    Press "T" to change'
-check "copy: no reading from a file" bash -c "! tmux -L '$E2E_TMUX' capture-pane -p -t fred | grep -q 'Read message from file'"
+check "copy: no reading from a file" tmux_lacks fred 'Read message from file'
 tmux_keys fred Enter
 check "copy: back on the mailbox screen" tmux_wait fred " From ANN (via FRED) to BOB, 10:00 - Tuesday, 22 Dec 26"
 check "copy: delivered" \

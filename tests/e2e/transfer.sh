@@ -14,7 +14,6 @@ attr_is() { local got; got=$(attr_of "$1"); [ "$got" = "$2" ] || { echo "--- $1 
 no_locks() { ! compgen -G "$M/*.LOK" >/dev/null || { echo "--- lock files left:"; ls "$M"; return 1; }; }
 copies() { (cd "$M" && ls -A | grep -E '^[0-9A-F]{8}\.TMF$'); }
 screen_line() { tmux_screen "$1" | grep -qxF -- "$2"; }
-screen_lacks() { ! tmux_screen "$1" | grep -qF -- "$2" || { echo "--- [$2] is on the screen:"; tmux_screen "$1"; return 1; }; }
 
 # (ANN's directory and the file names are short: the accept dialog's status
 # line names the whole target and must fit on one row.)
@@ -103,7 +102,7 @@ check "ANN's mailbox signals new mail" attr_is "$M/ANN" 35
 # ANN reads in her own directory. The crafted message offers nothing.
 tmux_start_with ann ANN "faketime '$NOW'" "/D$W/a"
 check "crafted: shown without a dialog" tmux_wait ann "Take this"
-check "crafted: nothing offered" screen_lacks ann "has sent the file"
+check "crafted: nothing offered" tmux_lacks ann "has sent the file"
 check "crafted: FRED's mailbox untouched" cmp -s "$M/FRED" "$W/fred.before"
 check "crafted: nothing written" [ ! -e "$W/a/stolen.txt" ]
 

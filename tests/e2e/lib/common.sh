@@ -144,3 +144,11 @@ run_headless_at() {
     OUT=$(cd "$E2E_WORK" && printf '%b' "$keys" | MAIL="$E2E_MAIL" ID="$user" faketime "$when" "$MAIL_BIN" "$@" 2>&1)
     RC=$?
 }
+# Succeeds when the session's screen does not show TEXT now; shows the
+# screen when it does.
+tmux_lacks() {
+    local name=$1 text=$2
+    ! tmux_screen "$name" | grep -qF -- "$text" && return 0
+    echo "--- [$text] is on the screen of $name:"; tmux_screen "$name"
+    return 1
+}

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Print and File with the real program on a terminal: the printout's raw
+# bytes through a stand-in lpr on PATH, a printer that refuses or is missing
+# (the session goes on, P stays), and filing to a new file, then appending
+# to it and to a file that already holds text.
+. "$E2E_LIB/common.sh"
+
+M=$E2E_MAIL
+W=$E2E_WORK
+LPR_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/lpr" && pwd)
+mkdir -p "$W/nolpr"
+
+row_is() { local got; got=$(tmux_screen "$1" | sed -n "$2p"); [ "$got" = "$3" ] || { echo "--- row $2: [$got]"; return 1; }; }
+printer() { echo "env PATH='$LPR_DIR':\$PATH LPR_RECORD='$W/printed' $*"; }
+
+message "ANN FRED JOE" "09:15 - Monday, 21 Dec 26" PU "Minutes" "First point" "Second point" >"$M/FRED"
+message "JOE FRED" "09:20 - Monday, 21 Dec 26" PU "" "Print me" >>"$M/FRED"
+set_attr "$M/FRED" $((0x23))
+for b in ANN JOE; do : >"$M/$b"; set_attr "$M/$b" 3; done
+
+rule() { printf -- "$1%.0s" $(seq 1 79); }
+# The printout of ANN's message as FRED prints it.
+printout() {
+    rule '='; printf '\n\r\r\n'
+    printf "Network  Mail  from  FRED's  mailbox.\n\r\r\n"
+    printf 'From      : ANN\r\n'
+    printf 'To        : FRED JOE\r\n'
+    printf 'Flags     : P \r\n'
+    printf '\n\r09:15 - Monday, 21 Dec 26\n\r\r\n'
+    rule '-'; printf '\n\r\r\n'
+    printf 'Subject   : Minutes\n\r\r\n'
+    printf 'First point\r\nSecond point\r\n'
+    printf '\r\n'
+    rule '='; printf '\r\n'
+}
+
+# ---------------------------------------------------------------------------
+# File twice, then print, with a working printer.
+tmux_start_with fred FRED "$(printer)"
+check "fred: ANN's message first" tmux_wait fred "First point"
+check "fred: P withholds Copy, Delete and Edit" row_is fred 1 ' 1 more $Dist Answer File Help List Next Print Quit Send'
+
+file_as() {   # file_as NAME: runs the File command, typing NAME after the offered directory
+    tmux_keys fred f
+    tmux_wait fred "File name : $W/" || return 1
+    tmux_keys fred -l "$1"
+    tmux_keys fred Enter
+    tmux_wait fred " From ANN to FRED JOE" || return 1
+}
+tmux_keys fred f
+check "file: explanation" tmux_wait fred "You can file this message in any text file.  If you specify a new file"
+check "file: prompt on row 8 with the current directory" row_is fred 8 "File name : $W/"
+tmux_keys fred Enter
+check "file: the directory alone is no file name" tmux_wait fred "No file name given."
+tmux_keys fred C-y
+tmux_keys fred Enter
+check "file: a cleared line ends the command" tmux_wait fred " From ANN to FRED JOE"
+check "file: nothing written" [ -z "$(ls "$W" | grep -v -e '^mail$' -e '^nolpr$' -e '^expected')" ]
+check "file: to a new file" file_as "filed.txt"
+check "file: the new file holds the printout" same_bytes "$W/filed.txt" < <(printout)
+check "file: again to the same file" file_as "filed.txt"
+check "file: the second printout is added" same_bytes "$W/filed.txt" < <(printout; printout)
+printf 'Kept text\n' >"$W/notes.txt"
+check "file: to a file that holds text" file_as "notes.txt"
+check "file: the text stays, the printout follows" same_bytes "$W/notes.txt" < <(printf 'Kept text\n'; printout)
+
+tmux_keys fred p
+check "print: back on the message" tmux_wait fred "First point"
+check "print: lpr got the printout's bytes" wait_until test -s "$W/printed"
+check "print: exactly the printout" same_bytes "$W/printed" < <(printout)
+check "print: one job, no arguments" same_bytes "$W/printed.args" < <(printf 'lpr \n')
+check "print: P gone, so Copy, Delete and Edit offered; Print not offered right after" \
+    row_is fred 1 ' 1 more $Dist Answer Copy Delete Edit File Help List Next Quit Send'
+check "print: the flags are gone from the header" tmux_lacks fred 'Flags :'
+tmux_keys fred q
+check "fred: quits with code 0" tmux_exit fred 0
+check "print: P removed in the mailbox too" grep -q $'^Minutes\r$' "$M/FRED"
+check "print: ANN's message saved without flags" \
+    bash -c "grep -B1 -a \$'^Minutes\\r\$' '$M/FRED' | head -1 | grep -qx \$'V4.2\\r'"
+
+# ---------------------------------------------------------------------------
+# A printer that refuses the job: told on the screen, the session goes on,
+# P stays.
+rm -f "$W/printed" "$W/printed.args"
+tmux_start_with refused FRED "$(printer LPR_FAIL=1)"
+check "refused: JOE's unread message shown" tmux_wait refused "Print me"
+tmux_keys refused p
+check "refused: told" tmux_wait refused "The message was not printed (lpr ended with status 1)."
+check "refused: waits for a key" tmux_wait refused "Strike a key when ready . . ."
+check "refused: lpr's own complaint never reaches the screen" \
+    tmux_lacks refused 'no default destination'
+check "refused: lpr was tried once" same_bytes "$W/printed.args" < <(printf 'lpr \n')
+tmux_keys refused Enter
+check "refused: the session goes on, P kept" tmux_wait refused " From JOE to FRED, 09:20 - Monday, 21 Dec 26   Flags : P"
+tmux_keys refused q
+check "refused: quits with code 0" tmux_exit refused 0
+check "refused: P kept in the mailbox" grep -q $'^PV4.2\r$' "$M/FRED"
+
+# No lpr at all on PATH.
+tmux_start_with missing FRED "env PATH='$W/nolpr'"
+check "missing: JOE's message shown" tmux_wait missing "Print me"
+tmux_keys missing p
+check "missing: told" tmux_wait missing "The message was not printed (lpr: No such file or directory)."
+tmux_keys missing Enter
+check "missing: the session goes on, P kept" tmux_wait missing " From JOE to FRED, 09:20 - Monday, 21 Dec 26   Flags : P"
+tmux_keys missing q
+check "missing: quits with code 0" tmux_exit missing 0
+check "missing: P kept in the mailbox" grep -q $'^PV4.2\r$' "$M/FRED"
+
+finish
