@@ -1,0 +1,114 @@
+# Helpers for the scripts that read mail: today's date lines, a strict
+# reading of a mailbox file, lock files and their holders, the processes
+# behind tmux sessions, and leaving a session whatever it shows.
+# Source it after common.sh: . "$E2E_LIB/mailbox.sh"
+
+# A date line as the program stamps it, for now or for `date -d` TEXT
+# (messages of today are never taken for old unread ones).
+stamp() { LC_ALL=C date -d "${1:-now}" '+%H:%M - %A, %-d %b %y'; }
+
+# One line per message of a mailbox file, in file order:
+# FROM|RECIPIENTS|COPIER|FLAGS|SUBJECT|BODY LINES JOINED BY "/".
+# Fails, naming the fault, when the file is not whole: every line must end
+# in CR LF and every message in its end line.
+summary() {
+    python3 - "$1" <<'PY'
+import sys
+data = open(sys.argv[1], "rb").read()
+if data and not data.endswith(b"\f\r\n"):
+    sys.exit("torn: the file does not end with an end line")
+for n, chunk in enumerate(data.split(b"\f\r\n")[:-1], 1):
+    lines = chunk.split(b"\r\n")
+    if lines[-1] != b"" or any(b"\n" in l or b"\r" in l for l in lines):
+        sys.exit("message %d: a line without CR LF" % n)
+    lines = lines[:-1]
+    if len(lines) < 4:
+        sys.exit("message %d: %d header lines" % (n, len(lines)))
+    sender, date, copier, flags = (l.decode("latin-1") for l in lines[:4])
+    rest = [l.decode("latin-1") for l in lines[4:]]
+    subject = rest.pop(0) if "V" in flags else ""
+    if "T" in flags.split("V")[0]:
+        rest.pop(0)
+    who, _, to = sender.partition(" ")
+    print("|".join([who, to, copier, flags.split("V")[0], subject, "/".join(rest)]))
+PY
+}
+# The subjects of a mailbox in file order, one line each.
+subjects() { summary "$1" | cut -d'|' -f5; }
+# How often a subject occurs in a mailbox.
+subject_count() { subjects "$1" | grep -cxF -- "$2"; }
+# Succeeds when the mailbox holds exactly these subjects, in this order.
+subjects_are() {
+    local file=$1; shift
+    local got want
+    got=$(subjects "$file" | paste -sd' ')
+    want="$*"
+    [ "$got" = "$want" ] || { echo "--- subjects of $file: [$got], expected [$want]"; return 1; }
+}
+# Succeeds when the attributes of FILE are CODE (decimal); shows them if not.
+attrs_are() {
+    local got
+    got=$(attr_of "$1")
+    [ "$got" = "$2" ] || { echo "--- attributes of $1: $got, expected $2"; return 1; }
+}
+# The attributes a mailbox must have at rest: read-only and hidden, and the
+# archive signal exactly when it still holds unread messages.
+rest_attrs_right() {
+    local want=3
+    summary "$1" | cut -d'|' -f4 | grep -q U && want=$((0x23))
+    attrs_are "$1" "$want"
+}
+
+# A lock file beside MAILBOX as another workstation writes it:
+# write_lock MAILBOX HH:MM:SS HOLDER
+write_lock() { printf '%s  Locked by %s\0' "$2" "$3" >"$1.LOK"; }
+# Keeps MAILBOX's lock file flocked, as a live holder does, for SECONDS in
+# the background; the holder's pid (a sleep holding the file) is in $HOLDER.
+hold_lock() {
+    ( exec 9<"$1.LOK"; flock -n 9 && exec sleep "$2" ) &
+    HOLDER=$!
+    wait_until eval "! flock -n '$1.LOK' true"
+}
+# The entry of a lock file: its bytes up to the first NUL.
+entry_of() { tr '\0' '\n' <"$1" | head -n 1; }
+
+# Whether the output of the last run_headless ($OUT, wrapped lines joined)
+# holds TEXT; shows the output when the answer is not the expected one.
+out_has() { [[ "${OUT//$'\n'/}" == *"$1"* ]] || { echo "--- output:"; echo "$OUT"; return 1; }; }
+out_lacks() { [[ "${OUT//$'\n'/}" != *"$1"* ]] || { echo "--- output:"; echo "$OUT"; return 1; }; }
+
+# The pid of the program running in tmux session NAME.
+mail_pid() {
+    local pane
+    pane=$(tmux -L "$E2E_TMUX" list-panes -t "$1" -F '#{pane_pid}')
+    ps -o pid=,comm= --ppid "$pane" | awk '$2 == "mail" { print $1 }'
+}
+# Waits until process PID has ended.
+wait_ended() { wait_until eval "! kill -0 $1 2>/dev/null"; }
+
+# Quits the mailbox screen of session NAME and waits for the exit code:
+# a notice of newly arrived mail is answered with a key and the screen shown
+# then is left too. Fails when the program does not end with code 0.
+quit_session() {
+    local name=$1 round
+    tmux_keys "$name" q
+    for round in 1 2 3 4 5; do
+        wait_until screen_has "$name" "[exit " "Strike a key when ready" || break
+        if screen_has "$name" "[exit "; then
+            screen_has "$name" "[exit 0]" && return 0
+            break
+        fi
+        tmux_keys "$name" x
+        wait_until screen_has "$name" "[exit " "Quit" || break
+        screen_has "$name" "[exit " || tmux_keys "$name" q
+    done
+    echo "--- $name did not end with code 0:"; tmux_screen "$name"
+    return 1
+}
+# Succeeds when the screen of session NAME shows any of the TEXTs.
+screen_has() {
+    local name=$1 screen text; shift
+    screen=$(tmux_screen "$name")
+    for text in "$@"; do [[ $screen == *"$text"* ]] && return 0; done
+    return 1
+}

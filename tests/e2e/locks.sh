@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# The lock on a mailbox between real runs: a fresh foreign lock file ends
+# the run with code 8 and shows who holds it, a stale one is cleared, a live
+# holder's lock always stands (even one naming the same user), a lock let go
+# within the attempts is waited for, and the program's own entry.
+. "$E2E_LIB/common.sh"
+. "$E2E_LIB/mailbox.sh"
+
+BOX="$E2E_MAIL/FRED"
+CLOCK="2026-12-22 10:30:00"   # the clock of the locking runs
+
+fresh_box() {
+    message "ANN FRED" "$(stamp)" U "Hello" "First line" >"$BOX"
+    set_attr "$BOX" $((0x23))
+}
+# The run was refused and left the mailbox and the foreign lock alone.
+refused() {   # refused WHAT LOCK-BYTES
+    check "$1: code 8" [ "$RC" -eq 8 ]
+    check "$1: message" out_has "Error 8: FRED's mailbox is locked."
+    check "$1: mailbox untouched" eval 'summary "$BOX" | grep -q "^ANN|FRED||U|Hello|"'
+    check "$1: signal untouched" attrs_are "$BOX" $((0x23))
+    check "$1: lock file untouched" [ "$(od -An -c "$BOX.LOK")" = "$2" ]
+}
+# The run got the lock, read the message and let the lock go.
+accepted() {
+    check "$1: code 0" [ "$RC" -eq 0 ]
+    check "$1: message shown" out_has "First line"
+    check "$1: saved as read" eval 'summary "$BOX" | grep -q "^ANN|FRED|||Hello|"'
+    check "$1: lock released" [ ! -e "$BOX.LOK" ]
+}
+
+# --- fresh and stale foreign lock files ----------------------------------
+# Fresh: up to 5 minutes away from the clock, in either direction.
+for held in 10:27:00 10:34:00 10:25:00; do
+    fresh_box
+    write_lock "$BOX" "$held" ANN
+    LOCK=$(od -An -c "$BOX.LOK")
+    run_headless_at "$CLOCK" fred "Q"
+    refused "lock of $held" "$LOCK"
+    check "lock of $held: the holder's entry shown before the error" \
+        out_has "$held  Locked by ANN Error 8"
+    check "lock of $held: not cleared" out_lacks "Old lock cleared"
+done
+
+# Stale: more than 5 minutes behind or ahead.
+for held in 10:24:00 10:40:00; do
+    fresh_box
+    write_lock "$BOX" "$held" ANN
+    run_headless_at "$CLOCK" fred "Q"
+    accepted "lock of $held"
+    check "lock of $held: entry and clearing shown" out_has "$held  Locked by ANN - Old lock cleared"
+done
+
+# A longer name that begins with the user's is someone else.
+fresh_box
+write_lock "$BOX" 10:29:00 freddy
+LOCK=$(od -An -c "$BOX.LOK")
+run_headless_at "$CLOCK" fred "Q"
+refused "lock of freddy" "$LOCK"
+check "lock of freddy: shown" out_has "10:29:00  Locked by freddy"
+
+# On a terminal the entry and the error stay on the screen after the exit.
+fresh_box
+write_lock "$BOX" 10:28:00 ANN
+tmux_start_with term fred "faketime '$CLOCK'"
+check "terminal: the error" tmux_wait term "Error 8: FRED's mailbox is locked."
+tmux_keys term Enter
+check "terminal: code 8" tmux_exit term 8
+check "terminal: the holder still visible" tmux_wait term "10:28:00  Locked by ANN"
+
+# --- locks left by ended runs --------------------------------------------
+# FRED's own lock of a run that ended (no live holder) is simply renewed.
+# The entry names the holder as ID gives it.
+fresh_box
+write_lock "$BOX" 10:29:00 fred
+run_headless_at "$CLOCK" fred "Q"
+accepted "own lock of an ended run"
+check "own lock of an ended run: nothing shown" out_lacks "Locked by"
+
+# An empty or short lock file counts as the user's own.
+for bytes in "" "10:29:00  Lock"; do
+    fresh_box
+    printf '%s' "$bytes" >"$BOX.LOK"
+    run_headless_at "$CLOCK" fred "Q"
+    accepted "lock file [$bytes]"
+    check "lock file [$bytes]: nothing shown" out_lacks "Locked by"
+done
+
+# --- live holders ----------------------------------------------------------
+# A lock that is let go within the attempts is waited for: the holder
+# removes it a second after the run has started trying.
+fresh_box
+write_lock "$BOX" 10:29:00 ANN
+( exec 9<"$BOX.LOK"; flock 9; sleep 1; rm -f "$BOX.LOK" ) &
+LETGO=$!
+wait_until eval "! flock -n '$BOX.LOK' true"
+run_headless_at "$CLOCK" fred "Q"
+wait "$LETGO"
+accepted "lock let go"
+check "lock let go: no entry shown" out_lacks "Locked by"
+
+# A live holder's lock stands even when its entry is stale by the clock,
+# and even when it names FRED himself (another run of FRED): only a lock
+# whose holder has ended is judged by its entry.
+for holder in "10:00:00 ANN" "10:29:00 fred"; do
+    fresh_box
+    write_lock "$BOX" $holder
+    LOCK=$(od -An -c "$BOX.LOK")
+    hold_lock "$BOX" 30
+    run_headless_at "$CLOCK" fred "Q"
+    refused "live lock [$holder]" "$LOCK"
+    check "live lock [$holder]: not cleared" out_lacks "Old lock cleared"
+    kill "$HOLDER"; wait "$HOLDER" 2>/dev/null
+done
+rm -f "$BOX.LOK"
+
+# --- the program's own lock, held by a real run ------------------------
+# A run at the notice of newly arrived mail holds FRED's lock while it waits
+# for the key: a second run of FRED and a sender to FRED are refused.
+fresh_box
+tmux_start holder fred
+check "holder: reading" tmux_wait holder "First line"
+printf 'Line one\r\n' >"$E2E_WORK/note.txt"
+run_headless ann "" note.txt FRED
+check "first send: code 0" [ "$RC" -eq 0 ]
+tmux_keys holder q
+check "holder: waits at the notice" tmux_wait holder "You have more new messages waiting."
+check "holder: its entry" eval 'entry_of "$BOX.LOK" | grep -qxE "[0-2][0-9]:[0-5][0-9]:[0-5][0-9]  Locked by fred"'
+check "holder: the entry ends with one NUL" [ "$(tail -c1 "$BOX.LOK" | od -An -tu1 | tr -d ' ')" = 0 ]
+check "holder: the entry is 25 bytes" [ "$(wc -c <"$BOX.LOK")" -eq 25 ]
+SNAPSHOT=$(cat "$BOX")
+
+run_headless fred "Q"
+check "second run of FRED: code 8" [ "$RC" -eq 8 ]
+check "second run of FRED: message" out_has "Error 8: FRED's mailbox is locked."
+check "second run of FRED: mailbox untouched" [ "$(cat "$BOX")" = "$SNAPSHOT" ]
+
+printf 'Line two\r\n' >"$E2E_WORK/note2.txt"
+run_headless ann "" note2.txt FRED
+check "sender while held: FRED skipped" out_has "- mailbox locked."
+check "sender while held: code 11" [ "$RC" -eq 11 ]
+check "sender while held: mailbox untouched" [ "$(cat "$BOX")" = "$SNAPSHOT" ]
+check "sender while held: the sender's copy kept" grep -q "Line two" "$E2E_MAIL/ANN"
+
+check "holder: ends" quit_session holder
+check "holder: lock released" [ ! -e "$BOX.LOK" ]
+check "holder: both messages of the run kept" subjects_are "$BOX" Hello ""
+check "holder: attributes at rest" rest_attrs_right "$BOX"
+
+finish

@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+# Reading mail with the real program: two users on one mail directory (one
+# reads on a terminal while the other's mail arrives), the new-mail signal
+# for `mail ?`, and moving and deleting with the saved file checked.
+. "$E2E_LIB/common.sh"
+. "$E2E_LIB/mailbox.sh"
+
+BOX="$E2E_MAIL/FRED"
+TODAY=$(stamp)
+printf 'Line one\r\nLine two\r\n' >"$E2E_WORK/note.txt"
+
+# --- ANN sends while FRED reads -------------------------------------------
+message "ANN FRED" "$TODAY" U "Hello" "First line" >"$BOX"
+set_attr "$BOX" $((0x23))
+tmux_start fred fred
+check "reader: first message shown" tmux_wait fred "First line"
+
+run_headless ann "" note.txt FRED
+check "sender: code 0" [ "$RC" -eq 0 ]
+check "sender: the message is appended" [ "$(subject_count "$BOX" "")" -eq 1 ]
+check "sender: the archive signal is set" [ $(($(attr_of "$BOX") & 0x20)) -ne 0 ]
+check "sender: a copy stays in the sender's mailbox" grep -q "Line one" "$E2E_MAIL/ANN"
+check "reader: the arrival is not on the screen yet" \
+    eval "! tmux_screen fred | grep -q 'Line one'"
+
+tmux_keys fred q
+check "Quit: notice of the new mail" tmux_wait fred "You have more new messages waiting."
+check "Quit: waits for a key" tmux_wait fred "Strike a key when ready . . ."
+check "the reader ends" quit_session fred
+check "both messages kept" subjects_are "$BOX" Hello ""
+check "both bodies kept" eval 'summary "$BOX" | grep -q "|Line one/Line two$"'
+check "the first is read" eval 'summary "$BOX" | grep -q "^ANN|FRED||.*|Hello|"'
+check "attributes at rest match the unread messages" rest_attrs_right "$BOX"
+check "no lock left" [ ! -e "$BOX.LOK" ]
+check "no rewrite file left" [ ! -e "$BOX.NEW" ]
+
+# --- an arrival picked up by a save during the run -------------------------
+# A change makes the next pass rewrite the mailbox, and the rewrite reads the
+# arrival first: it is kept, and Quit has nothing new to announce.
+{
+    message "ANN FRED" "$TODAY" "" "Keep" "Kept body"
+    message "BOB FRED" "$TODAY" "" "Drop" "Dropped body"
+} >"$BOX"
+set_attr "$BOX" 3
+tmux_start save fred
+check "save: the last message is current" tmux_wait save "Dropped body"
+message "JIM FRED" "$TODAY" U "Arrived" "Arrived body" >>"$BOX"
+set_attr "$BOX" $((0x23))
+tmux_keys save d
+# The rewrite of that save loads the arrival after the current message and
+# makes it current, as every load does.
+check "save: after Delete the arrival is shown" tmux_wait save "Arrived body"
+check "save: the arrival is in the file" wait_until eval '[ "$(subject_count "$BOX" Arrived)" -eq 1 ]'
+check "save: the deleted message is gone" [ "$(subject_count "$BOX" Drop)" -eq 0 ]
+check "save: the archive signal is consumed" attrs_are "$BOX" 3
+tmux_keys save n
+check "save: Next goes on to the kept message" tmux_wait save "Kept body"
+tmux_keys save q
+check "save: Quit ends at once" tmux_exit save 0
+check "save: nothing announced" eval "! tmux_screen save | grep -q 'more new messages'"
+check "save: the arrival is kept, read" eval 'summary "$BOX" | grep -q "^JIM|FRED|||Arrived|"'
+check "save: the current message written last" subjects_are "$BOX" Arrived Keep
+check "save: read-only and hidden" attrs_are "$BOX" 3
+
+# --- mail ? and the archive signal ------------------------------------------
+{
+    message "ANN FRED" "$TODAY" U "One" "Body one"
+    message "BOB FRED" "$TODAY" U "Two" "Body two"
+} >"$BOX"
+set_attr "$BOX" 3
+BEFORE=$(cat "$BOX")
+run_headless fred "" "?"
+check "? without the signal: code 0" [ "$RC" -eq 0 ]
+check "? without the signal: mailbox untouched" [ "$(cat "$BOX")" = "$BEFORE" ]
+check "? without the signal: attributes kept" attrs_are "$BOX" 3
+
+tmux_start quiet fred "?"
+check "? without the signal on a terminal: ends quietly" tmux_exit quiet 0
+check "? without the signal on a terminal: no mailbox screen" \
+    eval "! tmux_screen quiet | grep -qE 'Body one|Quit'"
+
+set_attr "$BOX" $((0x27))
+tmux_start ask fred "?"
+check "? with the signal: the first unread message" tmux_wait ask "Body one"
+check "? with the signal: one more unread" eval "tmux_screen ask | head -1 | grep -q '^ 1 more '"
+check "? with the signal: no Back while unread remain" \
+    eval "! tmux_screen ask | head -1 | grep -q Back"
+check "? with the signal: system and archive cleared at start" attrs_are "$BOX" 3
+tmux_keys ask q
+check "? with the signal: Quit ends" tmux_exit ask 0
+check "? the shown one is read" eval 'summary "$BOX" | grep -q "^ANN|FRED|||One|"'
+check "? the other stays unread" eval 'summary "$BOX" | grep -q "^BOB|FRED||U|Two|"'
+check "? unread left: the archive signal stays" attrs_are "$BOX" $((0x23))
+
+run_headless fred "Q" "?"
+check "? again while unread remain: code 0" [ "$RC" -eq 0 ]
+check "? again while unread remain: the unread one shown" out_has "Body two"
+check "? all read: read-only and hidden only" attrs_are "$BOX" 3
+run_headless fred "Q" "?"
+check "? after reading all: ends quietly" out_lacks "Body"
+check "? after reading all: nothing marked" attrs_are "$BOX" 3
+
+# --- a real send sets the signal for mail ? ----------------------------------
+run_headless ann "" note.txt FRED
+check "send: code 0" [ "$RC" -eq 0 ]
+tmux_start signal fred "?"
+check "? after a send: the new message" tmux_wait signal "Line two"
+tmux_keys signal q
+check "? after a send: Quit ends" tmux_exit signal 0
+check "? after a send: all read" rest_attrs_right "$BOX"
+check "? after a send: read-only and hidden only" attrs_are "$BOX" 3
+
+# --- Back, Next and Delete, arrows and keys ---------------------------------
+{
+    for n in 1 2 3 4; do message "ANN FRED" "$TODAY" "" "M$n" "Body $n"; done
+    message "BOB FRED" "$TODAY" A "Must" "Answer me"
+} >"$BOX"
+set_attr "$BOX" 3
+tmux_start move fred
+check "move: the last message is current" tmux_wait move "Answer me"
+check "move: no Delete for a message to answer" \
+    eval "! tmux_screen move | head -1 | grep -q Delete"
+tmux_keys move d
+tmux_keys move n
+check "move: D ignored, Next goes round" tmux_wait move "Body 1"
+check "move: Back and Next offered" eval "tmux_screen move | head -1 | grep -q 'Back.*Next'"
+tmux_keys move n
+check "move: Next" tmux_wait move "Body 2"
+tmux_keys move b
+check "move: Back" tmux_wait move "Body 1"
+tmux_keys move Down
+check "move: cursor down" tmux_wait move "Body 2"
+tmux_keys move Right
+check "move: cursor right" tmux_wait move "Body 3"
+tmux_keys move Up
+check "move: cursor up" tmux_wait move "Body 2"
+tmux_keys move Left
+check "move: cursor left" tmux_wait move "Body 1"
+check "move: moving saves nothing" subjects_are "$BOX" M1 M2 M3 M4 Must
+
+tmux_keys move d
+check "move: after Delete the next message" tmux_wait move "Body 2"
+# The rewrite starts after the current message and ends with it.
+check "move: Delete saved at the next pass" wait_until subjects_are "$BOX" M3 M4 Must M2
+check "move: saved read-only and hidden" attrs_are "$BOX" 3
+tmux_keys move DC
+check "move: the Delete key" tmux_wait move "Body 3"
+check "move: the Delete key saved" wait_until subjects_are "$BOX" M4 Must M3
+tmux_keys move n
+check "move: Next after deleting" tmux_wait move "Body 4"
+tmux_keys move Escape
+check "move: Escape quits" tmux_exit move 0
+check "move: the end of the run saves the current message last" subjects_are "$BOX" Must M3 M4
+check "move: the obligation kept" eval 'summary "$BOX" | grep -q "^BOB|FRED||A|Must|"'
+check "move: read-only and hidden" attrs_are "$BOX" 3
+check "move: no lock left" [ ! -e "$BOX.LOK" ]
+
+finish
