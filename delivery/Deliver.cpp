@@ -68,7 +68,8 @@ bool DeliverTo(const std::string& name, store::Message& message, const std::stri
     // clearing them first and setting them again would have left them.
     AppendOutcome outcome = AppendMessage(path, text);
     if (outcome == AppendOutcome::NotOpened) {
-        frame::ApplyAttrSpec("-rhs", path);   // as a failed delivery always left it
+        // Left unprotected, as clearing the attributes before the open leaves it.
+        frame::ApplyAttrSpec("-rhs", path);
         con::Write("- unable to open mailbox.  ");
         frame::WaitForKey();
         served = false;
