@@ -25,6 +25,11 @@ namespace {
 constexpr short CursesColour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
                                    COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
+// The colour pair of a PC foreground and background. An 8-colour terminal
+// has only the 64 pairs 0 to 63, and pair 0 is the terminal's default, so
+// white on black, the commonest, takes pair 0.
+short PairOf(int fg, int bg) { return static_cast<short>((bg * 8 + fg) ^ 7); }
+
 void WriteAll(int fd, const std::string& text) {
     size_t done = 0;
     while (done < text.size()) {
@@ -48,7 +53,12 @@ Terminal::Terminal(Screen& screen) : screen_(screen) {
         return;
     }
     if (!std::getenv("ESCDELAY")) set_escdelay(25);
-    if (!initscr()) {
+    // initscr would end the program itself on a terminal type it does not
+    // know; newterm lets the program end through its own exit path.
+    curses_ = newterm(nullptr, stdout, stdin);
+    if (!curses_) {
+        const char* term = std::getenv("TERM");
+        unknownType_ = term ? term : "";
         screen_.SetUsable(false);
         return;
     }
@@ -59,12 +69,14 @@ Terminal::Terminal(Screen& screen) : screen_(screen) {
     keypad(stdscr, TRUE);
     meta(stdscr, TRUE);
     timeout(100);
-    colour_ = has_colors() && COLORS >= 8 && !std::getenv("NO_COLOR");
+    // COLORS and COLOR_PAIRS are known only once start_color has run.
+    if (has_colors() && !std::getenv("NO_COLOR") && start_color() == OK)
+        colour_ = COLORS >= 8 && COLOR_PAIRS >= 64;
     if (colour_) {
-        start_color();
+        assume_default_colors(COLOR_WHITE, COLOR_BLACK);
         for (int bg = 0; bg < 8; ++bg)
             for (int fg = 0; fg < 8; ++fg)
-                init_pair(static_cast<short>(bg * 8 + fg + 1), CursesColour[fg], CursesColour[bg]);
+                if (short pair = PairOf(fg, bg)) init_pair(pair, CursesColour[fg], CursesColour[bg]);
     }
     screen_.SetVideoMode(colour_ ? 3 : 7);
     screen_.SetDisplay(this);
@@ -75,6 +87,8 @@ Terminal::~Terminal() { End(false); }
 void Terminal::End(bool keepScreen) {
     if (active_) {
         endwin();
+        delscreen(curses_);
+        curses_ = nullptr;
         active_ = false;
         screen_.SetDisplay(nullptr);
     }
@@ -91,7 +105,9 @@ void Terminal::End(bool keepScreen) {
         out += line;
         out += '\n';
     }
-    if (!screen_.Usable())
+    if (unknownType_)
+        out += "mail cannot use the terminal type \"" + *unknownType_ + "\" (TERM).\n";
+    else if (!screen_.Usable())
         out += "The terminal is " + std::to_string(cols_) + " x " + std::to_string(rows_) +
                "; mail needs at least 80 columns and 25 rows.\n";
     WriteAll(STDOUT_FILENO, out);
@@ -113,7 +129,7 @@ void Terminal::draw(const Screen& screen) {
                 if ((at & 0x70) == 0x70 && (at & 0x07) == 0) attrs |= A_REVERSE;
                 if (at & 0x08) attrs |= A_BOLD;
             } else {
-                pair = static_cast<short>(((at >> 4) & 0x07) * 8 + (at & 0x07) + 1);
+                pair = PairOf(at & 0x07, (at >> 4) & 0x07);
                 if (at & 0x08) attrs |= A_BOLD;
                 if (at & 0x80) attrs |= A_BLINK;
             }

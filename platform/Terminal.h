@@ -4,9 +4,12 @@
 
 #include <deque>
 #include <optional>
+#include <string>
 
 #include "platform/Keyboard.h"
 #include "platform/Screen.h"
+
+struct screen;   // curses' SCREEN
 
 namespace platform {
 
@@ -35,6 +38,8 @@ private:
     void push(int key);
 
     Screen& screen_;
+    ::screen* curses_ = nullptr;
+    std::optional<std::string> unknownType_;   // TERM names no terminal curses can drive
     bool active_ = false;
     bool colour_ = false;
     bool utf8_ = true;

@@ -87,4 +87,24 @@ tmux_keys tiny Enter
 check "small terminal: exit 255" tmux_wait tiny "[exit 255]"
 check "small terminal: size named" tmux_wait tiny "needs at least 80 columns and 25 rows"
 
+# Colours: the menu bar is white on blue (44) where the terminal has colours,
+# and no colour is used with NO_COLOR set.
+colour_of() { tmux -L "$E2E_TMUX" capture-pane -e -p -t "$1" | head -1; }
+for mode in colour mono; do
+    no_color=""; [ "$mode" = mono ] && no_color="NO_COLOR=1"
+    tmux -L "$E2E_TMUX" new-session -d -s "$mode" -x 80 -y 25 \
+        "cd '$E2E_WORK' && MAIL='$E2E_MAIL' ID=ann TERM=xterm-256color $no_color '$MAIL_BIN'; echo \"[exit \$?]\"; sleep 30"
+    check "$mode: mailbox screen" tmux_wait "$mode" "Quit"
+done
+check "colour: blue menu bar" grep -q $'\e\\[44m' <<<"$(colour_of colour)"
+check "mono: no colour" bash -c '! grep -q $'"'"'\e\\[4[1-7]m'"'"' <<<"$1"' _ "$(colour_of mono)"
+for mode in colour mono; do tmux_keys "$mode" Q; check "$mode: quits" tmux_wait "$mode" "[exit 0]"; done
+
+# A terminal type curses does not know is no usable screen either; the
+# program still ends through its own exit.
+tmux -L "$E2E_TMUX" new-session -d -s unknown -x 80 -y 25 \
+    "cd '$E2E_WORK' && MAIL='$E2E_MAIL' ID=fred TERM=no-such-terminal '$MAIL_BIN'; echo \"[exit \$?]\"; sleep 30"
+check "unknown terminal: exit 255" tmux_wait unknown "[exit 255]"
+check "unknown terminal: says why" tmux_wait unknown 'cannot use the terminal type "no-such-terminal"'
+
 finish
