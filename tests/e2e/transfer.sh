@@ -85,7 +85,7 @@ check "second send: transfer reported" tmux_wait fred "Transfer successful."
 tmux_keys fred Enter
 check "second send: back on the mailbox screen" tmux_wait fred "Notes attached."
 second=$(copies | grep -vx "$first")
-check "second send: a second copy" [ -n "$second" ] && [ -f "$M/$second" ]
+check "second send: a second copy" test -n "$second" -a -f "$M/$second"
 check "second send: the copy holds the file's bytes" cmp "$M/$second" "$W/send/notes.txt"
 tmux_keys fred q
 check "fred: quits with code 0" tmux_exit fred 0
