@@ -10,16 +10,6 @@ W=$E2E_WORK
 
 no_locks() { ! compgen -G "$M/*.LOK" >/dev/null || { echo "--- lock files left:"; ls "$M"; return 1; }; }
 row_is() { local got; got=$(tmux_screen "$1" | sed -n "$2p"); [ "$got" = "$3" ] || { echo "--- row $2: [$got]"; return 1; }; }
-# Holds FILE's lock file flocked as a live run does; HOLDER_PIDS to kill.
-hold_lock() {
-    printf '10:29:00  Locked by JOE\0' >"$1.LOK"
-    rm -f "$W/holder"
-    flock -o -x "$1.LOK" sh -c 'echo $$ >"$1.tmp" && mv "$1.tmp" "$1"; exec sleep 60' sh "$W/holder" &
-    HOLDER_PIDS="$! "
-    wait_until test -s "$W/holder" && HOLDER_PIDS+=$(cat "$W/holder")
-}
-release_lock() { kill $HOLDER_PIDS 2>/dev/null; wait 2>/dev/null; rm -f "$1.LOK"; }
-
 for b in ANN BOB JOE FRED OLDUSER; do : >"$M/$b"; set_attr "$M/$b" 3; done
 
 # ---------------------------------------------------------------------------

@@ -121,18 +121,13 @@ partly_served() {
 # Exit code 11: one addressee's mailbox is locked by a live run. The other
 # is served and the sender keeps the copy; the lock is left alone.
 for b in ANN BOB FRED; do cp "$M/$b" "$E2E_WORK/$b.before"; done
-printf '10:29:00  Locked by JOE\0' >"$M/BOB.LOK"
-# flock holds the lock (as a live run does) and gives its command no copy
-# of the descriptor; the command notes its id once the lock is taken.
-flock -o -x "$M/BOB.LOK" sh -c 'echo $$ >"$1.tmp" && mv "$1.tmp" "$1"; exec sleep 60' sh "$E2E_WORK/holder" &
-holder=$!
-check "live lock: taken" wait_until test -s "$E2E_WORK/holder"
+check "live lock: taken" hold_lock "$M/BOB"
 run_headless_at "$NOW" fred "" short.txt ann bob
-kill "$holder" "$(cat "$E2E_WORK/holder")" 2>/dev/null; wait "$holder" 2>/dev/null
+cp "$M/BOB.LOK" "$E2E_WORK/BOB.LOK.after"
+release_lock "$M/BOB"
 partly_served "live lock" "- mailbox locked.  "
 check "live lock: the holder's lock file stays" \
-    same_bytes "$M/BOB.LOK" < <(printf '10:29:00  Locked by JOE\0')
-rm -f "$M/BOB.LOK"
+    same_bytes "$E2E_WORK/BOB.LOK.after" < <(printf '10:29:00  Locked by JOE\0')
 
 # Exit code 11: a mailbox that cannot be written (immutable; the tests run
 # as root, where permission bits stop nothing).

@@ -152,3 +152,20 @@ tmux_lacks() {
     echo "--- [$text] is on the screen of $name:"; tmux_screen "$name"
     return 1
 }
+# Another run's live lock on FILE: its lock file names JOE and stays
+# flocked (as a running program keeps it) until release_lock FILE.
+hold_lock() {
+    printf '10:29:00  Locked by JOE\0' >"$1.LOK"
+    rm -f "$E2E_WORK/holder"
+    # flock gives its command no copy of the descriptor; the command notes
+    # its id once the lock is taken.
+    flock -o -x "$1.LOK" sh -c 'echo $$ >"$1.tmp" && mv "$1.tmp" "$1"; exec sleep 60' sh "$E2E_WORK/holder" &
+    E2E_HOLDERS="$! "
+    wait_until test -s "$E2E_WORK/holder" && E2E_HOLDERS+=$(cat "$E2E_WORK/holder")
+}
+release_lock() {
+    # shellcheck disable=SC2086  # two ids
+    kill $E2E_HOLDERS 2>/dev/null
+    wait 2>/dev/null
+    rm -f "$1.LOK"
+}
