@@ -1,0 +1,190 @@
+// Start-up on the in-memory screen: the banner, the switches, who the user
+// is and where the mailboxes are, and what FatalError leaves on the way out.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "TestSupport.h"
+#include "frame/FatalError.h"
+#include "frame/Program.h"
+#include "frame/Startup.h"
+#include "platform/Files.h"
+#include "platform/Pause.h"
+#include "store/Mailbox.h"
+
+namespace frame {
+namespace {
+
+using testsupport::Row;
+
+// Sets an environment variable for the test and puts the old value back.
+class EnvValue {
+public:
+    explicit EnvValue(const char* name) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+    }
+    ~EnvValue() {
+        if (old_) ::setenv(name_, old_->c_str(), 1);
+        else ::unsetenv(name_);
+    }
+    void Set(const std::optional<std::string>& value) {
+        if (value) ::setenv(name_, value->c_str(), 1);
+        else ::unsetenv(name_);
+    }
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+class StartupTest : public testsupport::ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        platform::SetPauseHook([](std::chrono::milliseconds) {});
+        startDir_ = platform::CurrentDirectory();
+        Id.Set("fred");
+        MailVar.Set(Mail.Path());
+    }
+    void TearDown() override {
+        platform::ChangeDirectory(startDir_);
+        platform::SetPauseHook({});
+        ProgramTest::TearDown();
+    }
+    // Starts the program with these parameters; Quit at the mailbox screen.
+    FatalExit Start(const std::vector<std::string>& params = {}) {
+        Params = params;
+        store::ResetMailboxState();
+        Keys.Type("Q");
+        try {
+            StartUp();
+        } catch (const FatalExit& exit) {
+            return exit;
+        }
+        ADD_FAILURE() << "start-up returned";
+        return {};
+    }
+
+    EnvValue Id{"ID"};
+    EnvValue MailVar{"MAIL"};
+    std::string startDir_;
+};
+
+TEST_F(StartupTest, TheUserIdIsTheCleanedName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"fred", "FRED"},
+        {"J.SMITH", "JSMITH"},
+        {"JOHN SMITHSON", "JOHNSMI"},   // cut to 8 first, then the space goes
+        {"..\\a/b", "AB"},
+        {"an\r\nn", "ANN"},
+    };
+    for (auto [id, expected] : cases) {
+        Id.Set(id);
+        EXPECT_EQ(Start().Code, 0) << id;
+        EXPECT_EQ(UserId, expected) << id;
+        EXPECT_EQ(MailboxPath, Mail.Slash() + expected) << id;
+    }
+}
+
+TEST_F(StartupTest, TheMailDirectoryEndsInExactlyOneSlash) {
+    const std::string dir = Mail.Path();
+    for (const std::string& value : {dir, dir + "/", dir + "///", "  " + dir + "/ "}) {
+        MailVar.Set(value);
+        EXPECT_EQ(Start().Code, 0) << value;
+        EXPECT_EQ(MailDir, dir + "/") << value;
+    }
+}
+
+TEST_F(StartupTest, IdentificationFailures) {
+    struct Case {
+        std::optional<std::string> id, mail;
+        int code;
+        std::string text;
+    };
+    const std::string file = Mail.Slash() + "spool";
+    testsupport::WriteFile(file, "");
+    const Case cases[] = {
+        {std::nullopt, Mail.Path(), 2, "No User ID set.  Unable to continue"},
+        {"./\\", Mail.Path(), 2, "No User ID set.  Unable to continue"},
+        {"fred", std::nullopt, 3, "No MAIL variable specified.  Unable to continue"},
+        {"fred", "   ", 3, "No MAIL variable specified.  Unable to continue"},
+        {"fred", file, 3,
+         "MAIL must name the shared mail directory, but it names " + file +
+             ", which is not a directory.  Unable to continue"},
+    };
+    for (const auto& c : cases) {
+        Id.Set(c.id);
+        MailVar.Set(c.mail);
+        platform::ResetScreen();
+        FatalExit exit = Start();
+        EXPECT_EQ(exit.Code, c.code) << c.text;
+        EXPECT_EQ(exit.Text, c.text);
+        EXPECT_EQ(Row(2), "Mail v4.2");   // the banner comes first
+    }
+}
+
+TEST_F(StartupTest, Switches) {
+    struct Case {
+        std::string param;
+        int code;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"/X", 7, "Invalid switch  /X"},
+        {"/dQ:", 6, "Invalid drive, \"Q:\""},
+        {"/D/no/such/dir", 6, "Invalid directory, \"/no/such/dir\""},
+    };
+    for (const auto& c : cases) {
+        FatalExit exit = Start({c.param});
+        EXPECT_EQ(exit.Code, c.code) << c.param;
+        EXPECT_EQ(exit.Text, c.text);
+    }
+}
+
+TEST_F(StartupTest, TheDirectorySwitchHoldsForTheRunAndTheStartDirectoryComesBack) {
+    testsupport::TempDir work;
+    FatalExit exit = Start({"/d" + work.Path(), "/D" + work.Path()});
+    EXPECT_EQ(exit.Code, 0);
+    EXPECT_EQ(FirstArg, 3);
+    EXPECT_EQ(platform::CurrentDirectory(), work.Path());
+    EXPECT_EQ(ExitProgram(exit), 0);
+    EXPECT_EQ(platform::CurrentDirectory(), startDir_);
+}
+
+TEST_F(StartupTest, AnExistingPathIsAParameterNotASwitch) {
+    const std::string note = Mail.Slash() + "note.txt";
+    testsupport::WriteFile(note, "hello\n");
+    FatalExit lone = Start({note});   // a file alone sends nothing
+    EXPECT_EQ(lone.Code, 0);
+    EXPECT_EQ(FirstArg, 1);
+    EXPECT_FALSE(CommandLineSend);
+
+    testsupport::WriteFile(Mail.Slash() + "ANN", "");
+    EXPECT_EQ(Start({note, "ann"}).Code, 0);
+    EXPECT_NE(testsupport::ReadFile(Mail.Slash() + "ANN").find("\r\nhello\r\n"), std::string::npos);
+}
+
+TEST_F(StartupTest, AnErrorStaysOnTheScreenWithABlankLineAndTheCodeIsTheExitStatus) {
+    FatalExit exit = Start({"/X"});
+    EXPECT_EQ(ExitProgram(exit), 7);
+    EXPECT_EQ(Row(2), "Mail v4.2");
+    EXPECT_EQ(Row(3), "Error 7: Invalid switch  /X");
+    EXPECT_EQ(Row(4), "");
+    EXPECT_EQ(Row(5), "");   // where the key was asked for, cleared again
+    EXPECT_EQ(con::WhereY(), 5);
+}
+
+TEST_F(StartupTest, TheNormalEndShowsTheScreenFromBeforeTheStart) {
+    con::GotoXY(5, 10);
+    con::Write("the user's own screen");
+    FatalExit exit = Start();
+    EXPECT_EQ(ExitProgram(exit), 0);
+    EXPECT_EQ(Row(10), "    the user's own screen");
+    EXPECT_EQ(Row(2), "");
+    EXPECT_EQ(con::WhereX(), 26);
+    EXPECT_EQ(con::WhereY(), 10);
+}
+
+} // namespace
+} // namespace frame
