@@ -74,11 +74,12 @@ check "headless read: read-only and hidden, no archive" [ "$(attr_of "$E2E_MAIL/
 # On a terminal: an error stays visible after the program has ended, and a
 # terminal smaller than 80 x 25 is refused with the size needed.
 tmux -L "$E2E_TMUX" new-session -d -s small -x 80 -y 25 \
-    "cd '$E2E_WORK' && env -u ID MAIL='$E2E_MAIL' TERM=xterm-256color '$MAIL_BIN'; echo \"[exit \$?]\"; sleep 30"
+    "cd '$E2E_WORK' && env -u ID MAIL='$E2E_MAIL' TERM=xterm-256color '$MAIL_BIN'; echo \"[exit \$?]\"; stty -a | tr ' ' '\n' | grep -xE 'icanon|echo' | tr '\n' ' '; echo; sleep 30"
 check "terminal: error shown" tmux_wait small "Error 2: No User ID set."
 tmux_keys small Enter
 check "terminal: exit code" tmux_wait small "[exit 2]"
 check "terminal: banner still visible" tmux_wait small "Mail v4.2"
+check "terminal: line editing and echo back on" tmux_wait small "icanon echo"
 
 tmux -L "$E2E_TMUX" new-session -d -s tiny -x 80 -y 24 \
     "cd '$E2E_WORK' && MAIL='$E2E_MAIL' ID=fred TERM=xterm-256color '$MAIL_BIN'; echo \"[exit \$?]\"; sleep 30"
