@@ -147,6 +147,20 @@ check "locked: back" tmux_wait boss " Your mailbox"
 release_lock "$M/ANN"
 check "locked: ANN's mailbox kept" [ "$(message_count "$M/ANN")" = 1 ]
 
+# ANN is reading while her mailbox is killed: her final save writes it again.
+message "JOE ANN" "09:00 - Monday, 21 Dec 26" U "Hi" "Keep me" >"$M/ANN"
+tmux_start ann ANN
+check "reader: ANN reads" tmux_wait ann "Keep me"
+kill_name "ann"
+check "reader: killed" tmux_wait boss "Mailbox deleted"
+check "reader: the file is gone" test ! -e "$M/ANN"
+tmux_keys boss Enter
+check "reader: back" tmux_wait boss " Your mailbox"
+tmux_keys ann q
+check "reader: ANN quits with code 0" tmux_exit ann 0
+check "reader: her save writes her mailbox again" \
+    same_bytes "$M/ANN" < <(message "JOE ANN" "09:00 - Monday, 21 Dec 26" "" "Hi" "Keep me")
+
 kill_name "supervis"
 check "own name: nothing to kill, back at once" tmux_wait boss " Your mailbox"
 tmux_keys boss q
