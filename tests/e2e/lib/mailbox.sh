@@ -45,6 +45,14 @@ subjects_are() {
     want="$*"
     [ "$got" = "$want" ] || { echo "--- subjects of $file: [$got], expected [$want]"; return 1; }
 }
+# The same regardless of their order.
+subjects_are_set() {
+    local file=$1; shift
+    local got want
+    got=$(subjects "$file" | sort | paste -sd' ')
+    want=$(printf '%s\n' "$@" | sort | paste -sd' ')
+    [ "$got" = "$want" ] || { echo "--- subjects of $file: [$got], expected [$want] in any order"; return 1; }
+}
 # Succeeds when the attributes of FILE are CODE (decimal); shows them if not.
 attrs_are() {
     local got
