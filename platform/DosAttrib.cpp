@@ -1,6 +1,7 @@
 #include "platform/DosAttrib.h"
 
 #include <cerrno>
+#include <functional>
 #include <sys/xattr.h>
 
 namespace platform {
@@ -106,6 +107,15 @@ std::string FreshValue(uint32_t attr) {
 
 // The stored value of path; on failure nullopt with the reason in error.
 std::optional<std::string> ReadXattr(const std::string& path, int& error) {
+    // Samba's values are 24 bytes: one call reads them; a larger value asks
+    // for its size first.
+    char small[256];
+    const ssize_t read = getxattr(path.c_str(), DosAttribXattrName, small, sizeof small);
+    if (read >= 0) return std::string(small, static_cast<size_t>(read));
+    if (errno != ERANGE) {
+        error = errno;
+        return std::nullopt;
+    }
     for (;;) {
         const ssize_t size = getxattr(path.c_str(), DosAttribXattrName, nullptr, 0);
         if (size < 0) {
@@ -126,6 +136,27 @@ std::optional<std::string> ReadXattr(const std::string& path, int& error) {
 }
 
 bool Unsupported(int error) { return error == ENOTSUP || error == EOPNOTSUPP; }
+
+// The stored value, empty when the file has none (or its file system keeps
+// none); nullopt when the file is missing or its value cannot be read.
+std::optional<std::string> StoredValueOf(const std::string& path) {
+    int error = 0;
+    auto value = ReadXattr(path, error);
+    if (!value && (error == ENODATA || Unsupported(error))) value.emplace();
+    return value;
+}
+
+// Stores attr as the attribute byte of a file whose stored value is Value.
+bool Store(const std::string& path, const std::string& value, uint8_t attr) {
+    const uint32_t word = DecodeDosAttrib(value).value_or(0);
+    if ((word & 0xFF) == attr) return true; // nothing to change
+    const std::string updated = EncodeDosAttrib(value, (word & ~0xFFu) | attr);
+    return setxattr(path.c_str(), DosAttribXattrName, updated.data(), updated.size(), 0) == 0;
+}
+
+uint8_t AttributeByte(const std::string& value) {
+    return static_cast<uint8_t>(DecodeDosAttrib(value).value_or(0) & 0xFF);
+}
 
 } // namespace
 
@@ -155,26 +186,22 @@ std::string EncodeDosAttrib(std::string_view existing, uint32_t attr) {
 }
 
 std::optional<uint8_t> GetDosAttributes(const std::string& path) {
-    int error = 0;
-    const auto value = ReadXattr(path, error);
-    if (!value) {
-        if (error == ENODATA || Unsupported(error)) return 0;
-        return std::nullopt;
-    }
-    return static_cast<uint8_t>(DecodeDosAttrib(*value).value_or(0) & 0xFF);
+    const auto value = StoredValueOf(path);
+    if (!value) return std::nullopt;
+    return AttributeByte(*value);
 }
 
 bool SetDosAttributes(const std::string& path, uint8_t attr) {
-    int error = 0;
-    auto value = ReadXattr(path, error);
-    if (!value) {
-        if (error != ENODATA && !Unsupported(error)) return false;
-        value.emplace();
-    }
-    const uint32_t word = DecodeDosAttrib(*value).value_or(0);
-    if ((word & 0xFF) == attr) return true; // nothing to change
-    const std::string updated = EncodeDosAttrib(*value, (word & ~0xFFu) | attr);
-    return setxattr(path.c_str(), DosAttribXattrName, updated.data(), updated.size(), 0) == 0;
+    const auto value = StoredValueOf(path);
+    return value && Store(path, *value, attr);
+}
+
+std::optional<uint8_t> ChangeDosAttributes(const std::string& path, const std::function<uint8_t(uint8_t)>& change) {
+    const auto value = StoredValueOf(path);
+    if (!value) return std::nullopt;
+    const uint8_t found = AttributeByte(*value);
+    Store(path, *value, change(found));
+    return found;
 }
 
 bool UserXattrsSupported(const std::string& directory) {

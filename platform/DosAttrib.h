@@ -4,6 +4,7 @@
 // Samba shows DOS and Windows clients the attributes this system sets.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,11 @@ std::optional<uint8_t> GetDosAttributes(const std::string& path);
 // Stores attr as the file's attribute byte, keeping the higher bits of the
 // stored attribute word. False on failure; never creates the file.
 bool SetDosAttributes(const std::string& path, uint8_t attr);
+
+// Reads the attribute byte once, stores Change(byte) when that differs, and
+// returns the byte read; nullopt (nothing changed) when the file does not
+// exist or its attributes cannot be read. A failed store is not reported.
+std::optional<uint8_t> ChangeDosAttributes(const std::string& path, const std::function<uint8_t(uint8_t)>& change);
 
 // False when the file system holding directory refuses user extended
 // attributes. Any other outcome of the probe (including a missing directory)
