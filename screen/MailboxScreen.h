@@ -10,7 +10,8 @@ inline char CommandKey = 'N';
 inline std::bitset<128> OfferedCommands;
 
 // Runs passes until the user quits or goes away (hangup): then CommandKey
-// is 'Q', MailboxChanged is set and, after a hangup, frame::HungUp.
+// is 'Q', MailboxChanged is set and, after a hangup, frame::HungUp. The first
+// pass runs whatever CommandKey holds (a Q left from before new mail came).
 void MailboxScreen();
 // One pass: save if needed, show, offer, read one key, run the command.
 // A hangup while a key is awaited raises platform::Hangup.

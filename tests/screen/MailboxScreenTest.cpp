@@ -66,6 +66,17 @@ TEST_F(MailboxScreenTest, NextOnTheOnlyUnreadMessageComesRoundToItself) {
     EXPECT_TRUE(IsCurrent(m1));
 }
 
+// When new mail brings the user back, the Q of the last Quit is still there.
+TEST_F(MailboxScreenTest, RunsAtLeastOnePassWhateverTheLastCommandWas) {
+    auto m = AddPlain(2);
+    CommandKey = 'Q';
+    Keys.Type("nq");
+    MailboxScreen();
+    EXPECT_TRUE(IsCurrent(m[1]));
+    EXPECT_EQ(Keys.Remaining(), 0u);
+    EXPECT_FALSE(frame::HungUp);
+}
+
 TEST_F(MailboxScreenTest, PassShowsTheMessageUnderItsMenu) {
     AddPlain(2);
     Keys.Type("z");   // not offered; then the keys run out
