@@ -86,17 +86,14 @@ Reading ReadForLoad(long skip) {
 // Records the file as this run now knows it: Data from Offset to its end
 // holds its last message, Counts are the copies of each message read.
 void Remember(platform::FileId id, std::string_view data, uint64_t offset, const MessageView* last, long count,
-              const IdentityCounts& counts) {
+              std::vector<MessageIdentity> seen) {
     LastSeen.Seen = true;
     LastSeen.Id = id;
     LastSeen.Id.Size = offset + data.size();
     LastSeen.LastBytes.assign(last ? data.substr(last->Begin) : std::string_view());
     LastSeen.LastComplete = !last || last->Complete;
     LastSeen.Count = count;
-    for (const auto& [identity, copies] : counts) {
-        long& known = LastSeen.Known[identity];
-        known = std::max(known, copies);
-    }
+    LastSeen.Known.Raise(std::move(seen));
 }
 
 // Adds the message after the current one, as a load reads it.
@@ -142,26 +139,22 @@ void LoadMailbox(long skip) {
 
     datetime::CalendarDate today = datetime::Today();
     datetime::CalendarDate previous = today;
-    IdentityCounts inFile;
+    std::vector<MessageIdentity> seen;
+    IdentityCounts copies;   // of each message so far, when merging
     MailboxReader reader(file.Data);
     MessageView view, last;
     bool any = false;
     while (reader.Next(view)) {
         ++MessageCount;
-        MessageIdentity identity = view.Identity;
-        long copy = ++inFile[identity];
-        bool take;
-        if (file.Merge) {
-            auto known = LastSeen.Known.find(identity);
-            take = copy > (known == LastSeen.Known.end() ? 0 : known->second);
-        } else {
-            take = MessageCount > skip;
-        }
+        seen.push_back(view.Identity);
+        // A copy beyond those this run has held is new; one within them was
+        // loaded (and perhaps deleted) by this run.
+        bool take = file.Merge ? ++copies[view.Identity] > LastSeen.Known.Copies(view.Identity) : MessageCount > skip;
         if (take) TakeIntoRing(view, previous, today);
         last = view;
         any = true;
     }
-    Remember(file.Id, file.Data, file.Offset, any ? &last : nullptr, MessageCount, inFile);
+    Remember(file.Id, file.Data, file.Offset, any ? &last : nullptr, MessageCount, std::move(seen));
 
     frame::ApplyAttrSpec("-a+rh", Path());
     // After a merge the ring holds what the file lacks: the next save writes it.
@@ -173,7 +166,8 @@ void RewriteMailbox() {
 
     std::string data;
     data.reserve(LastSeen.Id.Size + LastSeen.Id.Size / 8 + 4096);   // a hint; the ring may hold more
-    IdentityCounts written;
+    std::vector<MessageIdentity> written;
+    written.reserve(Messages.size());
     MessageView last;
     MessageCount = 0;
     if (HasCurrent()) {
@@ -188,7 +182,7 @@ void RewriteMailbox() {
             // Read back while it is at hand: what this run wrote is known.
             MailboxReader reader(std::string_view(data).substr(begin));
             if (reader.Next(last)) {
-                ++written[last.Identity];
+                written.push_back(last.Identity);
                 last.Begin += begin;
             }
         } while (CurrentMessage != start);
@@ -200,7 +194,7 @@ void RewriteMailbox() {
         frame::FatalError(9, "Unable to finish writing to mailbox.");
 
     if (auto id = platform::IdOf(Path()))
-        Remember(*id, data, 0, MessageCount > 0 ? &last : nullptr, MessageCount, written);
+        Remember(*id, data, 0, MessageCount > 0 ? &last : nullptr, MessageCount, std::move(written));
     else
         LastSeen.Seen = false;
     MailboxChanged = false;

@@ -20,7 +20,7 @@ struct MailboxRecord {
     // For each message, the most copies of it this run has held in one file
     // or written: a copy beyond that number in a replaced file is new, one
     // within it was loaded (and perhaps deleted) by this run.
-    IdentityCounts Known;
+    KnownMessages Known;
 };
 
 inline MailboxRecord LastSeen;

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace store {
 
@@ -16,7 +18,7 @@ namespace store {
 struct MessageIdentity {
     uint64_t A = 0;
     uint64_t B = 0;
-    bool operator==(const MessageIdentity&) const = default;
+    auto operator<=>(const MessageIdentity&) const = default;
 };
 
 struct MessageIdentityHash {
@@ -25,6 +27,19 @@ struct MessageIdentityHash {
 
 // How many copies of each message.
 using IdentityCounts = std::unordered_map<MessageIdentity, long, MessageIdentityHash>;
+
+// For each message, the most copies of it seen at one time, kept sorted so
+// that a whole file's messages join it in one pass.
+class KnownMessages {
+public:
+    long Copies(const MessageIdentity& id) const;
+    // Raises each message's number to its copies among Seen (any order).
+    void Raise(std::vector<MessageIdentity> seen);
+    size_t Size() const { return counts_.size(); }
+
+private:
+    std::vector<std::pair<MessageIdentity, long>> counts_;
+};
 
 // Builds the digest from the fields in order. Four independent
 // multiply-and-shift lanes over 8-byte words, taken in turn, so that the

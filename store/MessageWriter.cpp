@@ -1,5 +1,7 @@
 // The stored form of one message, line by line.
 
+#include <algorithm>
+
 #include "frame/Program.h"
 #include "store/Mailbox.h"
 #include "store/MailboxReader.h"
@@ -8,51 +10,78 @@
 namespace store {
 namespace {
 
-// Ends the line that starts at Start in F. A line feed or a Ctrl-Z inside
-// a field would split the line or end every reader's data there, losing all
-// the messages after it; they are written as spaces. Nothing the reader
-// produces holds either.
-void EndLine(std::string& f, size_t start) {
-    std::string_view line = std::string_view(f).substr(start);
-    if (line.find('\n') != std::string_view::npos || line.find(EndOfData) != std::string_view::npos)
-        for (size_t i = start; i < f.size(); ++i)
-            if (f[i] == '\n' || f[i] == EndOfData) f[i] = ' ';
-    f += "\r\n";
-}
+// A line feed or a Ctrl-Z inside a field would split the line or end every
+// reader's data there, losing all the messages after it; such bytes are
+// written as spaces. Nothing the reader produces holds either, so a message
+// is first written as it is and only written again, cleaned, when a check
+// of the whole finds one.
+template <bool Clean>
+class Lines {
+public:
+    explicit Lines(std::string& f) : f_(f) {}
+    void Begin() { start_ = f_.size(); }
+    void End() {
+        if constexpr (Clean)
+            for (size_t i = start_; i < f_.size(); ++i)
+                if (f_[i] == '\n' || f_[i] == EndOfData) f_[i] = ' ';
+        f_ += "\r\n";
+        ++count_;
+    }
+    void Line(std::string_view text) {
+        Begin();
+        f_.append(text);
+        End();
+    }
+    std::string& Out() { return f_; }
+    size_t Count() const { return count_; }
 
-void AppendLine(std::string& f, std::string_view text) {
-    size_t start = f.size();
-    f.append(text);
-    EndLine(f, start);
-}
+private:
+    std::string& f_;
+    size_t start_ = 0;
+    size_t count_ = 0;
+};
 
-void AppendMessage(std::string& f, const Message& message) {
-    size_t start = f.size();
+template <bool Clean>
+size_t AppendLines(std::string& f, const Message& message) {
+    Lines<Clean> out(f);
+    out.Begin();
     f.append(message.From);
     if (!message.Recipients.empty()) {
         f += ' ';
         f.append(message.Recipients);
     }
-    EndLine(f, start);
-    AppendLine(f, message.DateStamp);
-    AppendLine(f, message.CopiedBy);
-    start = f.size();
+    out.End();
+    out.Line(message.DateStamp);
+    out.Line(message.CopiedBy);
+    out.Begin();
     for (char c = 'A'; c <= 'Z'; ++c)
         if (message.Flags.Has(c)) f += c;
     f += 'V';
     f.append(frame::VersionText);
-    EndLine(f, start);
-    AppendLine(f, message.Subject);
-    if (message.Flags.Has('T')) AppendLine(f, message.TransferField);
+    out.End();
+    out.Line(message.Subject);
+    if (message.Flags.Has('T')) out.Line(message.TransferField);
     for (const MessageLine& line : message.Body) {
         // Only a line of exactly one form feed ends a message: a body line
         // like that would cut the message in two.
         if (line.Text.size() == 1 && line.Text[0] == EndLineChar)
-            AppendLine(f, "\f ");
+            out.Line("\f ");
         else
-            AppendLine(f, line.Text);
+            out.Line(line.Text);
     }
-    AppendLine(f, std::string_view(&EndLineChar, 1));
+    out.Line(std::string_view(&EndLineChar, 1));
+    return out.Count();
+}
+
+void AppendMessage(std::string& f, const Message& message) {
+    size_t start = f.size();
+    size_t lines = AppendLines<false>(f, message);
+    std::string_view written = std::string_view(f).substr(start);
+    if (written.find(EndOfData) == std::string_view::npos &&
+        static_cast<size_t>(std::count(written.begin(), written.end(), '\n')) == lines)
+        return;
+    f.resize(start);
+    AppendLines<true>(f, message);
 }
 
 } // namespace
