@@ -74,8 +74,11 @@ check "? without the signal: code 0" [ "$RC" -eq 0 ]
 check "? without the signal: mailbox untouched" [ "$(cat "$BOX")" = "$BEFORE" ]
 check "? without the signal: attributes kept" attrs_are "$BOX" 3
 
-tmux_start quiet fred "?"
+# On a terminal the screen from before the start is back at once.
+tmux -L "$E2E_TMUX" new-session -d -s quiet -x 80 -y 25 \
+    "cd '$E2E_WORK' && echo 'Before the start'; MAIL='$E2E_MAIL' ID=fred TERM=xterm-256color '$MAIL_BIN' '?'; echo \"[exit \$?]\"; sleep 30"
 check "? without the signal on a terminal: ends quietly" tmux_exit quiet 0
+check "? without the signal on a terminal: the screen from before" tmux_wait quiet "Before the start"
 check "? without the signal on a terminal: no mailbox screen" \
     eval "! tmux_screen quiet | grep -qE 'Body one|Quit'"
 
@@ -109,6 +112,24 @@ tmux_keys signal q
 check "? after a send: Quit ends" tmux_exit signal 0
 check "? after a send: all read" rest_attrs_right "$BOX"
 check "? after a send: read-only and hidden only" attrs_are "$BOX" 3
+
+# --- messages older than 60 days count as unread at every load -------------
+CLOCK="2026-12-22 10:30:00"
+{
+    message "ANN FRED" "$(stamp "2026-10-22 09:00")" "" "Old" "Body old"
+    message "BOB FRED" "$(stamp "2026-10-22 09:30")" "" "Older" "Body older"
+    message "JIM FRED" "$(stamp "2026-10-23 09:00")" "" "Sixty" "Body sixty"
+} >"$BOX"
+set_attr "$BOX" 3
+for run in first second; do
+    run_headless_at "$CLOCK" fred "Q"
+    check "old messages, $run run: an old one shown" out_has "Body old"
+    check "old messages, $run run: one more old one unread" out_has " 1 more "
+    check "old messages, $run run: saved" [ "$(summary "$BOX" | wc -l)" -eq 3 ]
+done
+check "old messages: the other old one keeps U" [ "$(summary "$BOX" | grep -c "||U|Old")" -eq 1 ]
+check "old messages: 60 days is not old" eval 'summary "$BOX" | grep -q "^JIM|FRED|||Sixty|"'
+check "old messages: unread remain: archive" attrs_are "$BOX" $((0x23))
 
 # --- Back, Next and Delete, arrows and keys ---------------------------------
 {
