@@ -97,10 +97,10 @@ void Remember(platform::FileId id, std::string_view data, uint64_t offset, const
 }
 
 // Adds the message after the current one, as a load reads it.
-void TakeIntoRing(const MessageView& view, datetime::CalendarDate& previous, datetime::CalendarDate today) {
+void TakeIntoRing(Message&& message, datetime::CalendarDate& previous, datetime::CalendarDate today) {
     NewMessage();
     Message& m = Current();
-    m = ToMessage(view);
+    m = std::move(message);
     MarkIfOld(m, previous, today);
     if (m.Flags.Has('U')) ++UnreadCount;
 }
@@ -143,14 +143,16 @@ void LoadMailbox(long skip) {
     IdentityCounts copies;   // of each message so far, when merging
     MailboxReader reader(file.Data);
     MessageView view, last;
+    Message message;
     bool any = false;
-    while (reader.Next(view)) {
+    // Only a message that may join the ring is built: when merging, any.
+    while (reader.Next(view, file.Merge || MessageCount >= skip ? &message : nullptr)) {
         ++MessageCount;
         seen.push_back(view.Identity);
         // A copy beyond those this run has held is new; one within them was
         // loaded (and perhaps deleted) by this run.
         bool take = file.Merge ? ++copies[view.Identity] > LastSeen.Known.Copies(view.Identity) : MessageCount > skip;
-        if (take) TakeIntoRing(view, previous, today);
+        if (take) TakeIntoRing(std::move(message), previous, today);
         last = view;
         any = true;
     }

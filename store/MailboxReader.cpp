@@ -16,6 +16,16 @@ std::string_view ReadLine(std::string_view data, size_t& pos) {
 
 namespace {
 
+void SetHeader(Message& m, const MessageView& view) {
+    m.From = view.From;
+    m.Recipients = view.Recipients;
+    m.DateStamp = view.DateStamp;
+    m.CopiedBy = view.CopiedBy;
+    m.Flags = view.Flags;
+    m.Subject = view.Subject;
+    m.TransferField = view.TransferField;
+}
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A version number is compared as whole part and fraction digits, so that
@@ -55,7 +65,7 @@ MessageFlags FlagsOf(std::string_view flagsLine) {
 
 MailboxReader::MailboxReader(std::string_view data) : data_(data.substr(0, data.find(EndOfData))) {}
 
-bool MailboxReader::Next(MessageView& view) {
+bool MailboxReader::Next(MessageView& view, Message* message) {
     while (pos_ < data_.size() && static_cast<unsigned char>(data_[pos_]) <= 32) ++pos_;
     if (pos_ >= data_.size()) return false;
     view = {};
@@ -75,6 +85,10 @@ bool MailboxReader::Next(MessageView& view) {
     if (HasSubjectLine(flagsLine)) view.Subject = ReadLine(data_, pos_).substr(0, SubjectWidth);
     if (view.Flags.Has('T')) view.TransferField = ReadLine(data_, pos_).substr(0, TransferFieldWidth);
 
+    if (message) {
+        *message = {};
+        SetHeader(*message, view);
+    }
     IdentityHasher identity;
     identity.Field(view.From);
     identity.Field(view.DateStamp);
@@ -88,7 +102,9 @@ bool MailboxReader::Next(MessageView& view) {
             view.Complete = true;
             break;
         }
-        identity.Field(line.substr(0, LineWidth));
+        line = line.substr(0, LineWidth);
+        identity.Field(line);
+        if (message) message->Body.push_back({std::string(line)});
         bodyEnd = pos_;
     }
     view.Identity = identity.Finish();
@@ -99,13 +115,7 @@ bool MailboxReader::Next(MessageView& view) {
 
 Message ToMessage(const MessageView& view) {
     Message m;
-    m.From = view.From;
-    m.Recipients = view.Recipients;
-    m.DateStamp = view.DateStamp;
-    m.CopiedBy = view.CopiedBy;
-    m.Flags = view.Flags;
-    m.Subject = view.Subject;
-    m.TransferField = view.TransferField;
+    SetHeader(m, view);
     ForEachBodyLine(view.Body, [&](std::string_view line) { m.Body.push_back({std::string(line)}); });
     return m;
 }
@@ -114,7 +124,8 @@ std::vector<Message> ParseMailbox(std::string_view data) {
     std::vector<Message> messages;
     MailboxReader reader(data);
     MessageView view;
-    while (reader.Next(view)) messages.push_back(ToMessage(view));
+    Message m;
+    while (reader.Next(view, &m)) messages.push_back(std::move(m));
     return messages;
 }
 

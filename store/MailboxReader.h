@@ -60,8 +60,9 @@ public:
     // The data ends at its first Ctrl-Z.
     explicit MailboxReader(std::string_view data);
     // Skips the characters of code 32 or below and reads the message that
-    // follows; false at the end of the data.
-    bool Next(MessageView& view);
+    // follows, into Message too when one is given; false at the end of the
+    // data.
+    bool Next(MessageView& view, Message* message = nullptr);
     // The data the reader works on (up to the first Ctrl-Z).
     std::string_view Data() const { return data_; }
 
