@@ -128,6 +128,24 @@ check "reader: ends" quit_session reader
 check "the sent copy kept once" [ "$(grep -c "Sent by FRED" "$BOX")" -eq 1 ]
 check "the deleted message stays deleted" eval '! grep -q "Reading this" "$BOX"'
 
+# The mailbox removed while FRED reads (as the supervisor's Kill does): the
+# next save writes the ring anew, so nothing FRED still holds is lost.
+{
+    message "ANN FRED" "$TODAY" "" "K1" "Kept one"
+    message "ANN FRED" "$TODAY" "" "K2" "Kept two"
+} >"$BOX"
+set_attr "$BOX" 3
+tmux_start removed fred
+check "removed: reading" tmux_wait removed "Kept two"
+rm -f "$BOX"
+tmux_keys removed n
+check "removed: next" tmux_wait removed "Kept one"
+tmux_keys removed d
+check "removed: the save writes the ring anew" wait_until eval 'subjects_are "$BOX" K2 >/dev/null'
+check "removed: at rest" attrs_are "$BOX" 3
+check "removed: ends" quit_session removed
+check "removed: the ring kept" subjects_are "$BOX" K2
+
 # --- kill -9 during rewrites -------------------------------------------------
 # A large mailbox; each run deletes one message and saves, and is killed
 # at a random moment. Whatever moment it was, the mailbox is
