@@ -103,6 +103,14 @@ TEST_F(Load, ReloadWithSkipBeyondTheFileAddsNothing) {
     EXPECT_EQ(RingSubjects(), (Subjects{"m1", "m2"}));
 }
 
+TEST_F(Load, ReloadWithASmallerSkipTakesTheRestAgain) {
+    WriteBox(Stored({Msg("m1"), Msg("m2"), Msg("m3")}));
+    store::LoadMailbox(0);
+    store::LoadMailbox(1);
+    EXPECT_EQ(store::MessageCount, 3);
+    EXPECT_EQ(RingSubjects(), (Subjects{"m1", "m2", "m3", "m2", "m3"}));
+}
+
 TEST_F(Load, ReloadSkipsATornMessageWithoutRunningOn) {
     WriteBox(Stored({Msg("m1")}) + "JIM\r\n09:00 - Monday, 21 Dec 26\r\n\r\nV4.2\r\ntorn\r\npart of a");
     store::LoadMailbox(0);

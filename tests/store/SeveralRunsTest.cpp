@@ -144,6 +144,21 @@ TEST_F(SeveralRuns, AFileRewrittenInPlaceIsMerged) {
     EXPECT_EQ(FileSorted(), (Subjects{"m1", "m2", "m9"}));
 }
 
+// A message torn by a failed append swallows the next append's lines: the
+// text must still reach the ring rather than be skipped as already held.
+TEST_F(SeveralRuns, MailAppendedAfterATornMessageIsNotSkipped) {
+    WriteBox(Stored({Msg("m1")}) + "JIM\r\n09:00 - Monday, 21 Dec 26\r\n\r\nV4.2\r\ntorn\r\npart of a");
+    store::LoadMailbox(0);
+    Deliver(Msg("m3", {"the new text"}));
+    store::LoadMailbox(store::MessageCount);
+    bool found = false;
+    for (const store::Message& m : store::Messages)
+        for (const store::MessageLine& line : m.Body) found |= line.Text == "the new text";
+    EXPECT_TRUE(found);
+    store::RewriteMailbox();
+    EXPECT_NE(ReadBox().find("the new text"), std::string::npos);
+}
+
 TEST_F(SeveralRuns, ChangeSinceLastSeen) {
     WriteBox(Stored({Msg("m1")}));
     EXPECT_TRUE(store::MailboxReplacedSinceLastSeen());   // never seen
