@@ -83,8 +83,8 @@ Reading ReadForLoad(long skip) {
     return r;
 }
 
-// Records the file as this run now knows it: Data from Offset to its end
-// holds its last message, Counts are the copies of each message read.
+// Records the file as this run now knows it: Data, from Offset in the file
+// to its end, holds its last message; Seen are all its messages.
 void Remember(platform::FileId id, std::string_view data, uint64_t offset, const MessageView* last, long count,
               std::vector<MessageIdentity> seen) {
     LastSeen.Seen = true;

@@ -10,12 +10,23 @@
 namespace store {
 
 // The mailbox text of one message, CR LF line ends and its form-feed end line.
+// A line feed or Ctrl-Z inside a field is written as a space, and a body line
+// of exactly one form feed as a form feed and a space, so that no message
+// can cut or end the mailbox.
 std::string FormatMessage(const Message& message);
-// Appends CurrentMessage in mailbox form to F.
+// Appends CurrentMessage in mailbox form to F (the caller writes F out).
 void WriteMessage(std::string& f);
 
+// Makes sure the mailbox can be read, creating it (exclusively, read-only
+// and hidden) only when it does not exist; code 1 otherwise.
 void OpenMailbox();
+// Reads the mailbox into the ring: the first Skip messages are only counted
+// while the file is the one last seen plus appends; after any other change
+// every message this run has not held before is added instead.
 void LoadMailbox(long skip);
+// Reads new arrivals, then writes the ring to RewriteTempPath(), flushes it
+// and renames it over the mailbox; code 9 on any failure, the old mailbox
+// left whole.
 void RewriteMailbox();
 void StampMessage();
 std::string TodayText();
