@@ -59,13 +59,13 @@ check "edit: back on the mailbox screen" tmux_wait fred " Your mailbox"
 check "edit: saved" same_bytes "$M/\$STAFFLI" < <(printf 'BOB\r\n/ the team\r\n')
 
 # Another run holds the list's lock: the list is not opened.
-hold_lock "$M/\$STAFFLI"
+hold_live_lock "$M/\$STAFFLI"
 dist "staffli"
 check "locked: told" tmux_wait fred "\$STAFFLI is locked.  Please try again later."
 check "locked: waits for a key" tmux_wait fred "Strike a key when ready . . ."
 tmux_keys fred Enter
 check "locked: back on the mailbox screen" tmux_wait fred " Your mailbox"
-release_lock "$M/\$STAFFLI"
+release_live_lock "$M/\$STAFFLI"
 check "locked: the list unchanged" same_bytes "$M/\$STAFFLI" < <(printf 'BOB\r\n/ the team\r\n')
 
 # Delete: every line removed, the file goes.
@@ -139,12 +139,12 @@ check "two at once: nothing deleted" test -e "$M/BOB" -a -e "$M/JOE"
 tmux_keys boss Enter
 check "two at once: back" tmux_wait boss " Your mailbox"
 
-hold_lock "$M/ANN"
+hold_live_lock "$M/ANN"
 kill_name "ann"
 check "locked: refused" tmux_wait boss "Mailbox is locked.  Please try later."
 tmux_keys boss Enter
 check "locked: back" tmux_wait boss " Your mailbox"
-release_lock "$M/ANN"
+release_live_lock "$M/ANN"
 check "locked: ANN's mailbox kept" [ "$(message_count "$M/ANN")" = 1 ]
 
 # ANN is reading while her mailbox is killed: her final save writes it again.

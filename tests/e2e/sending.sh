@@ -110,7 +110,8 @@ check "unknown word: named" has 'Addressee, "NOSUCH", is not known to the mail s
 partly_served() {
     local what=$1 status=$2
     check "$what: code 11" [ "$RC" -eq 11 ]
-    check "$what: status line" has "BOB $status"
+    # (The line may show the holder's lock entry before the status.)
+    check "$what: status line" bash -c '[[ "$1" == *"BOB "*"$2"* ]]' - "$(grep '^BOB ' <<<"$OUT")" "$status"
     check "$what: BOB gets nothing" cmp -s "$M/BOB" "$E2E_WORK/BOB.before"
     check "$what: ANN served" \
         same_bytes "$M/ANN" < <(cat "$E2E_WORK/ANN.before"; message "FRED ANN BOB " "$STAMP" U "" "Short note")
@@ -121,10 +122,10 @@ partly_served() {
 # Exit code 11: one addressee's mailbox is locked by a live run. The other
 # is served and the sender keeps the copy; the lock is left alone.
 for b in ANN BOB FRED; do cp "$M/$b" "$E2E_WORK/$b.before"; done
-check "live lock: taken" hold_lock "$M/BOB"
+check "live lock: taken" hold_live_lock "$M/BOB"
 run_headless_at "$NOW" fred "" short.txt ann bob
 cp "$M/BOB.LOK" "$E2E_WORK/BOB.LOK.after"
-release_lock "$M/BOB"
+release_live_lock "$M/BOB"
 partly_served "live lock" "- mailbox locked.  "
 check "live lock: the holder's lock file stays" \
     same_bytes "$E2E_WORK/BOB.LOK.after" < <(printf '10:29:00  Locked by JOE\0')

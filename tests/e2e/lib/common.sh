@@ -153,8 +153,8 @@ tmux_lacks() {
     return 1
 }
 # Another run's live lock on FILE: its lock file names JOE and stays
-# flocked (as a running program keeps it) until release_lock FILE.
-hold_lock() {
+# flocked (as a running program keeps it) until release_live_lock FILE.
+hold_live_lock() {
     printf '10:29:00  Locked by JOE\0' >"$1.LOK"
     rm -f "$E2E_WORK/holder"
     # flock gives its command no copy of the descriptor; the command notes
@@ -163,7 +163,7 @@ hold_lock() {
     E2E_HOLDERS="$! "
     wait_until test -s "$E2E_WORK/holder" && E2E_HOLDERS+=$(cat "$E2E_WORK/holder")
 }
-release_lock() {
+release_live_lock() {
     # shellcheck disable=SC2086  # two ids
     kill $E2E_HOLDERS 2>/dev/null
     wait 2>/dev/null
