@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sending mail with the real program: the command-line send checked byte for
-# byte in every mailbox it touches, with its exit codes, and Answer, Send and
-# Copy typed on a terminal.
+# byte in every mailbox it touches, with its exit codes, and Answer, Send,
+# Copy and Edit typed on a terminal.
 . "$E2E_LIB/common.sh"
 
 NOW="2026-12-22 10:30:00"
@@ -224,12 +224,23 @@ check "copy: back on the mailbox screen" tmux_wait fred " From ANN (via FRED) to
 check "copy: delivered" \
     same_bytes "$M/BOB" < <(copied_message "ANN BOB" "10:00 - Tuesday, 22 Dec 26" FRED U "Lunch" "Are we meeting at one?")
 
+# Edit the copied message (FRED copied it on, so Edit is offered): the
+# addressees go and it takes the time of the edit.
+tmux_keys fred e
+check "edit: editor titled with author and addressees" tmux_wait fred " Editing message from ANN to BOB "
+tmux_keys fred -l "Edited: "
+tmux_keys fred Escape
+check "edit: back on the mailbox screen" tmux_wait fred " From ANN (via FRED), $STAMP"
+check "edit: the new text shown" tmux_wait fred "Edited: Are we meeting at one?"
+check "edit: BOB's copy is not touched" \
+    same_bytes "$M/BOB" < <(copied_message "ANN BOB" "10:00 - Tuesday, 22 Dec 26" FRED U "Lunch" "Are we meeting at one?")
+
 tmux_keys fred q
 check "quit: code 0" tmux_exit fred 0
 answer=$(message "FRED ANN" "$STAMP" L "Reply: Lunch" "Yes, at one.")
 sent=$(message "FRED ANN JOE" "$STAMP" PR "Plans" "Line one" "Line two")
-copied=$(copied_message "ANN BOB" "10:00 - Tuesday, 22 Dec 26" FRED "" "Lunch" "Are we meeting at one?")
-check "quit: FRED keeps the answer, the message sent and the copied one, the copied one last" \
+copied=$(copied_message "ANN" "$STAMP" FRED "" "Lunch" "Edited: Are we meeting at one?")
+check "quit: FRED keeps the answer, the message sent and the copied and edited one, that one last" \
     same_bytes "$M/FRED" < <(printf '%s\n%s\n%s\n' "$answer" "$sent" "$copied")
 check "quit: FRED's mailbox read-only and hidden" attr_is "$M/FRED" 3
 check "quit: no lock left" no_locks
