@@ -146,4 +146,43 @@ for k in $(seq 1 "$SENDERS"); do
 done
 check "no lock left" no_locks
 
+# One user's scripts at once: ten command-line sends by FRED start together.
+# Each addressee copy and each of FRED's own copies is kept.
+: >"$M/JOE"; set_attr "$M/JOE" 3
+rm -f "$W/go"
+for k in $(seq 1 10); do
+    printf 'FRED copy %d\r\n' "$k" >"$W/f$k.txt"
+    (
+        cd "$W" || exit
+        while [ ! -e "$W/go" ]; do sleep 0.01; done
+        MAIL="$M" ID=fred "$MAIL_BIN" "f$k.txt" joe </dev/null >"$W/fout.$k" 2>&1
+        echo $? >"$W/frc.$k"
+    ) &
+done
+touch "$W/go"
+wait
+copies_of() { grep -a '^FRED copy' "$1" | tr -d '\r' | sort -V; }
+# A run that waited too long for FRED's own lock ends with code 8: at the
+# start it has sent nothing, at the end its addressee has the message but
+# FRED's copy is not written. Any other outcome is a fault.
+to_joe=() to_fred=()
+for k in $(seq 1 10); do
+    rc=$(cat "$W/frc.$k")
+    if [ "$rc" = 0 ]; then
+        to_joe+=("FRED copy $k"); to_fred+=("FRED copy $k")
+    elif [ "$rc" = 8 ] && grep -q "FRED's mailbox is locked." "$W/fout.$k"; then
+        :
+    elif [ "$rc" = 8 ] && grep -q "Unable to write to mailbox" "$W/fout.$k"; then
+        to_joe+=("FRED copy $k")
+    else
+        fail "one user: run $k ended with code $rc"; cat "$W/fout.$k"
+    fi
+done
+check "one user: at least one run served" [ "${#to_fred[@]}" -gt 0 ]
+check "one user: JOE gets every message sent, once" \
+    same_bytes <(copies_of "$M/JOE") < <(printf '%s\n' "${to_joe[@]}")
+check "one user: FRED keeps the copy of every run that ended well, once" \
+    same_bytes <(copies_of "$M/FRED") < <(printf '%s\n' "${to_fred[@]}")
+check "one user: no lock left" no_locks
+
 finish
