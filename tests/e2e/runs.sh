@@ -185,6 +185,31 @@ for chunk in data.split(b"\f\r\n")[:-1]:
 print(len(seen))
 PY
 }
+# A hangup or termination signal that comes while a save is being written
+# waits for it: the run then saves once more and ends as a Quit would.
+count=$N
+for sig in HUP TERM; do
+    tmux_start "big-$sig" fred
+    check "signal in a rewrite, $sig: reading" tmux_wait "big-$sig" Quit
+    PID=$(mail_pid "big-$sig")
+    # Watches for the rewrite file from before the key, so as not to miss it.
+    (
+        end=$((SECONDS + 10))
+        until [ -e "$BOX.NEW" ] || [ "$SECONDS" -ge "$end" ]; do :; done
+        [ -e "$BOX.NEW" ] && echo "signal in a rewrite, $sig: sent while the rewrite file was there"
+        kill -"$sig" "$PID"
+    ) &
+    WATCHER=$!
+    tmux_keys "big-$sig" d
+    wait "$WATCHER"
+    check "signal in a rewrite, $sig: code 0" tmux_exit "big-$sig" 0
+    check "signal in a rewrite, $sig: whole, the deletion saved" \
+        eval '[ "$(whole_count "$BOX")" -eq $((count - 1)) ]'
+    check "signal in a rewrite, $sig: no rewrite file left" [ ! -e "$BOX.NEW" ]
+    check "signal in a rewrite, $sig: lock released" [ ! -e "$BOX.LOK" ]
+    count=$((count - 1))
+done
+
 printf 'D' >"$E2E_WORK/keys"
 run_deleting() { ( cd "$E2E_WORK" && MAIL="$E2E_MAIL" ID=fred exec "$MAIL_BIN" <keys >/dev/null 2>&1 ) & }
 # One whole run first, to learn how long a run takes here: the kills fall
@@ -192,9 +217,9 @@ run_deleting() { ( cd "$E2E_WORK" && MAIL="$E2E_MAIL" ID=fred exec "$MAIL_BIN" <
 started=$(date +%s%N)
 run_deleting
 wait $!
-check "kill -9: a whole run deletes one message" [ "$(whole_count "$BOX")" -eq $((N - 1)) ]
+check "kill -9: a whole run deletes one message" [ "$(whole_count "$BOX")" -eq $((count - 1)) ]
 span_ms=$(( ($(date +%s%N) - started) / 1000000 + 1 ))
-count=$((N - 1))
+count=$((count - 1))
 torn=0 midway=0
 for round in $(seq 1 20); do
     # A killed run leaves its lock; the next run would spend the attempts
