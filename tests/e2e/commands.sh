@@ -61,7 +61,7 @@ check "edit: saved" same_bytes "$M/\$STAFFLI" < <(printf 'BOB\r\n/ the team\r\n'
 # Another run holds the list's lock: the list is not opened.
 hold_live_lock "$M/\$STAFFLI"
 dist "staffli"
-check "locked: told" tmux_wait fred "\$STAFFLI is locked.  Please try again later."
+check "locked: told" tmux_wait_long fred "\$STAFFLI is locked.  Please try again later."
 check "locked: waits for a key" tmux_wait fred "Strike a key when ready . . ."
 tmux_keys fred Enter
 check "locked: back on the mailbox screen" tmux_wait fred " Your mailbox"
@@ -141,7 +141,7 @@ check "two at once: back" tmux_wait boss " Your mailbox"
 
 hold_live_lock "$M/ANN"
 kill_name "ann"
-check "locked: refused" tmux_wait boss "Mailbox is locked.  Please try later."
+check "locked: refused" tmux_wait_long boss "Mailbox is locked.  Please try later."
 tmux_keys boss Enter
 check "locked: back" tmux_wait boss " Your mailbox"
 release_live_lock "$M/ANN"

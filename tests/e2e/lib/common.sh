@@ -169,3 +169,13 @@ release_live_lock() {
     wait 2>/dev/null
     rm -f "$1.LOK"
 }
+# tmux_wait with a limit of 30 s, for what follows the five seconds of a
+# lock attempt that must fail.
+tmux_wait_long() {
+    local i
+    for i in $(seq 1 300); do
+        tmux_screen "$1" | grep -qF -- "$2" && return 0
+        sleep 0.1
+    done
+    tmux_wait "$1" "$2"
+}
