@@ -191,11 +191,24 @@ tmux_keys fred p
 check "send: P on" tmux_wait fred 'Recipient must Print. .  YES'
 tmux_keys fred r
 check "send: R on" tmux_wait fred 'Recorded delivery . . .  YES'
+# I is not offered without NetWare: its key does nothing. The body comes
+# from a file, after a name that does not exist.
+tmux_keys fred i
+tmux_keys fred f
+check "send: F on" tmux_wait fred 'Read message from file.  YES'
+tmux_keys fred Enter
+check "send: read-from-file dialog" tmux_wait fred " Reading the message in from a text file"
+check "send: it names the addressees" tmux_wait fred "able to edit it before finally sending it to ANN JOE."
+check "send: the current directory offered" row_is 11 "File name :$E2E_WORK/"
+tmux_keys fred -l "nosuch.txt"
+tmux_keys fred Enter
+check "send: a missing file is named" tmux_wait fred "$E2E_WORK/nosuch.txt is not available, or is empty."
+printf 'Line one\n\tLine two\n' >"$E2E_WORK/body.txt"
+tmux_keys fred C-y
+tmux_keys fred -l "body.txt"
 tmux_keys fred Enter
 check "send: editor" tmux_wait fred "New message for ANN JOE"
-tmux_keys fred -l "Line one"
-tmux_keys fred Enter
-tmux_keys fred -l "Line two"
+check "send: the file's lines in the editor" row_is 2 "Line two"
 tmux_keys fred Escape
 check "send: back on the mailbox screen" tmux_wait fred " From FRED to ANN JOE, $STAMP   Flags : PR"
 sent=$(message "FRED ANN JOE" "$STAMP" PRU "Plans" "Line one" "Line two")
