@@ -90,6 +90,9 @@ void MainSequence() {
         } else {
             RunMailboxScreen();
         }
+        // A hangup outside the mailbox screen (a signal during a command-line
+        // send) also ends the run at the rewrite.
+        if (platform::HangupPending()) HungUp = true;
         LockAtEnd();
         found = ApplyAttrSpec("+rh", MailboxPath);
         if (!NewMailArrived(found)) break;

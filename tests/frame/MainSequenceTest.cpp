@@ -263,6 +263,23 @@ TEST_F(MainSequenceTest, AHangupBeforeTheLoadEndsAtOnceWithoutTouchingTheMailbox
     EXPECT_FALSE(netware::HoldsLock(Path("FRED")));
 }
 
+TEST_F(MainSequenceTest, AHangupDuringACommandLineSendGoesStraightToTheRewrite) {
+    Mailbox("ANN", "");
+    WriteFile(Path("note.txt"), "x\n");
+    Sending.DuringSend = [&] {
+        Arrives(MessageText("JIM", "U", "two", "second"));
+        platform::SetHangupPending(true);   // SIGTERM while the file is sent
+    };
+    FatalExit exit = Run({"note.txt", "ANN"});
+    EXPECT_EQ(exit.Code, 0);
+    EXPECT_EQ(Seen.Text.find("You have more new messages waiting."), std::string::npos);
+    const std::string kept = ReadFile(Path("FRED"));   // the arrival and the sender's copy
+    EXPECT_NE(kept.find("\r\nsecond\r\n"), std::string::npos);
+    EXPECT_NE(kept.find("\r\nx\r\n"), std::string::npos);
+    EXPECT_EQ(Attributes(Path("FRED")), ARH);
+    EXPECT_FALSE(LockFileLeft("FRED"));
+}
+
 TEST_F(MainSequenceTest, ACommandLineSendThatMissedSomeoneEndsWithElevenAfterLaterSends) {
     Mailbox("ANN", "");
     WriteFile(Path("note.txt"), "x\n");
