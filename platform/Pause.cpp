@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "platform/Console.h"
+
 namespace platform {
 namespace {
 PauseHook& Hook() {
@@ -15,6 +17,9 @@ void Pause(std::chrono::milliseconds length) {
         Hook()(length);
         return;
     }
+    // Whatever the program said before it waits (a lock being retried, say)
+    // must be on the terminal while it waits.
+    TheScreen().Refresh();
     std::this_thread::sleep_for(length);
 }
 

@@ -142,10 +142,18 @@ void Terminal::draw(const Screen& screen) {
     }
     move(screen.WhereY() - 1, screen.WhereX() - 1);
     refresh();
+    lastDraw_ = std::chrono::steady_clock::now();
 }
 
 void Terminal::Refresh(const Screen& screen) {
     if (active_) draw(screen);
+}
+
+void Terminal::Glyph(int, int, uint8_t, uint8_t) {
+    // The screen is drawn when a key is awaited; output that runs on without
+    // waiting (delivery lines, progress dots) still shows now and then.
+    if (active_ && std::chrono::steady_clock::now() - lastDraw_ > std::chrono::milliseconds(100))
+        draw(screen_);
 }
 
 void Terminal::push(int key) { keys_.push_back(key); }

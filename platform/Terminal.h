@@ -2,6 +2,7 @@
 // A real terminal, drawn with ncursesw: the virtual screen appears in the top
 // left 80 x 25 of the alternate screen; keys come raw, Ctrl-C included.
 
+#include <chrono>
 #include <deque>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@ public:
     // written to the normal screen, so an error stays beside what explains it.
     void End(bool keepScreen);
 
+    void Glyph(int col, int row, uint8_t ch, uint8_t attr) override;
     void Bell() override;
     void Refresh(const Screen& screen) override;
     std::optional<int> NextKey() override;
@@ -45,6 +47,7 @@ private:
     bool utf8_ = true;
     int cols_ = 0, rows_ = 0;
     std::deque<int> keys_;
+    std::chrono::steady_clock::time_point lastDraw_{};
 };
 
 } // namespace platform
