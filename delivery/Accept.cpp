@@ -64,16 +64,28 @@ void ShowSubject(const std::string& subject) {
 
 // The reader names the target until a new file can be made beside it; the
 // target itself is not touched yet. Returns that new file.
+// A status line about a long path wraps onto the next row: both rows are
+// cleared before each new status, and the field is always found again two
+// rows above where the status starts, however long the last one was.
+void ClearStatusRows(int statusRow) {
+    for (int row = statusRow + 1; row >= statusRow; --row) {
+        con::GotoXY(1, row);
+        con::ClrEol();
+    }
+}
+
 std::string ChooseTarget(std::string& target) {
     std::string lastName;
     int code = -1;
+    const int statusRow = con::WhereY();
     for (;;) {
+        ClearStatusRows(statusRow);
         WriteHighlighted(target);
         con::Write(" ");
         con::Bell();
         con::Write(StatusText(code));
         con::ClrEol();
-        con::GotoXY(1, con::WhereY() - 2);
+        con::GotoXY(1, statusRow - 2);
         code = AskFileName(target);
         if (code == 0 && target == lastName) code = 2;   // ENTER twice on a name: overwrite it
         lastName = target;
@@ -121,7 +133,9 @@ void AcceptTransferFile() {
         con::Lf();
         con::WriteLn();
         std::string target = StartingFileName(offered);
+        const int statusRow = con::WhereY();
         fresh = ChooseTarget(target);
+        ClearStatusRows(statusRow);
         con::Write("Transferring now ");
         con::ClrEol();
         if (ReceiveInto(copyPath, fresh, target)) {

@@ -8,6 +8,8 @@
 #include <filesystem>
 
 #include "DeliveryFixture.h"
+#include "TestSupport.h"
+#include "console/FieldEditor.h"
 #include "delivery/FirstView.h"
 #include "platform/Console.h"
 #include "platform/Delivery.h"
@@ -87,6 +89,28 @@ TEST_F(AcceptTest, AnExistingTargetIsOverwrittenOnlyAfterASecondEnter) {
     EXPECT_TRUE(Shows(Target() + " already exists.  Press ENTER to overwrite it."));
     EXPECT_EQ(ReadFile(Target()), "the file's bytes");
     EXPECT_FALSE(platform::Exists(MailPath(CopyName)));
+}
+
+TEST_F(AcceptTest, AStatusLineThatWrapsLeavesOneFieldAndNoStaleLines) {
+    const std::string dir = Work.Slash() + std::string(30, 'd');
+    std::filesystem::create_directory(dir);
+    const std::string target = dir + "/MyFile.txt";   // the status line about it wraps
+    WriteFile(target, "mine");
+    Offer();
+    Keys.Key(console::EditKey::ClearLine);
+    Keys.Type(target + "\r");        // exists: asked again
+    Keys.Key(console::EditKey::ClearLine);
+    Keys.Type("/no/such/dir/x\r");   // incorrect path: asked again
+    EXPECT_THROW(FirstViewEffects(), platform::Hangup);
+
+    int fields = 0, exists = 0;
+    for (int row = 1; row <= 25; ++row) {
+        fields += testsupport::Row(row).find("File name :") != std::string::npos;
+        exists += testsupport::Row(row).find("already exists") != std::string::npos;
+    }
+    EXPECT_EQ(fields, 1) << testsupport::ScreenText();
+    EXPECT_EQ(exists, 0) << testsupport::ScreenText();
+    EXPECT_EQ(ReadFile(target), "mine");
 }
 
 TEST_F(AcceptTest, AnotherNameIsTestedAfresh) {
