@@ -179,3 +179,6 @@ tmux_wait_long() {
     done
     tmux_wait "$1" "$2"
 }
+# libfaketime is preloaded ahead of the runtime of a sanitizer build; let
+# such a build run under it all the same.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
