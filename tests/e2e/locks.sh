@@ -109,6 +109,7 @@ for holder in "10:00:00 ANN" "10:29:00 fred"; do
     hold_lock "$BOX" 30
     run_headless_at "$CLOCK" fred "Q"
     refused "live lock [$holder]" "$LOCK"
+    check "live lock [$holder]: the holder's entry shown" out_has "${holder/ /  Locked by } Error 8"
     check "live lock [$holder]: not cleared" out_lacks "Old lock cleared"
     kill "$HOLDER"; wait "$HOLDER" 2>/dev/null
 done
@@ -134,10 +135,11 @@ run_headless fred "Q"
 check "second run of FRED: code 8" [ "$RC" -eq 8 ]
 check "second run of FRED: message" out_has "Error 8: FRED's mailbox is locked."
 check "second run of FRED: mailbox untouched" [ "$(cat "$BOX")" = "$SNAPSHOT" ]
+check "second run of FRED: the live run's entry shown" out_has "Locked by fred Error 8"
 
 printf 'Line two\r\n' >"$E2E_WORK/note2.txt"
 run_headless ann "" note2.txt FRED
-check "sender while held: FRED skipped" out_has "- mailbox locked."
+check "sender while held: FRED skipped, the holder named" out_has "Locked by fred - mailbox locked."
 check "sender while held: code 11" [ "$RC" -eq 11 ]
 check "sender while held: mailbox untouched" [ "$(cat "$BOX")" = "$SNAPSHOT" ]
 check "sender while held: the sender's copy kept" grep -q "Line two" "$E2E_MAIL/ANN"

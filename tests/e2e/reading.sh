@@ -26,11 +26,15 @@ check "reader: the arrival is not on the screen yet" \
 tmux_keys fred q
 check "Quit: notice of the new mail" tmux_wait fred "You have more new messages waiting."
 check "Quit: waits for a key" tmux_wait fred "Strike a key when ready . . ."
-check "the reader ends" quit_session fred
+tmux_keys fred x
+check "after the key: the new message" tmux_wait fred "Line two"
+check "after the key: the mailbox screen again" tmux_wait fred "Quit"
+tmux_keys fred q
+check "Quit again: ends" tmux_exit fred 0
 check "both messages kept" subjects_are "$BOX" Hello ""
 check "both bodies kept" eval 'summary "$BOX" | grep -q "|Line one/Line two$"'
-check "the first is read" eval 'summary "$BOX" | grep -q "^ANN|FRED||.*|Hello|"'
-check "attributes at rest match the unread messages" rest_attrs_right "$BOX"
+check "both read" [ "$(summary "$BOX" | cut -d'|' -f4 | paste -sd,)" = "," ]
+check "all read: read-only and hidden only" attrs_are "$BOX" 3
 check "no lock left" [ ! -e "$BOX.LOK" ]
 check "no rewrite file left" [ ! -e "$BOX.NEW" ]
 

@@ -46,6 +46,25 @@ for how in kill-session HUP TERM; do
     check "$how: no rewrite file left" [ ! -e "$BOX.NEW" ]
 done
 
+# A hangup while the run still waits for its lock at the start just ends
+# it, as a run that has read nothing: code 0, nothing touched.
+three_unread
+write_lock "$BOX" "$(date +%H:%M:%S)" ann
+LOCK=$(od -An -c "$BOX.LOK")
+hold_lock "$BOX" 30
+tmux_start lockwait fred
+wait_until eval '[ -n "$(mail_pid lockwait)" ]'
+PID=$(mail_pid lockwait)
+sleep 0.5
+kill -HUP "$PID"
+check "hangup in the lock wait: the run ends" wait_ended "$PID"
+check "hangup in the lock wait: code 0" tmux_exit lockwait 0
+check "hangup in the lock wait: no lock message" eval "! tmux_screen lockwait | grep -q 'mailbox is locked'"
+check "hangup in the lock wait: the foreign lock untouched" [ "$(od -An -c "$BOX.LOK")" = "$LOCK" ]
+check "hangup in the lock wait: the mailbox untouched" [ "$(summary "$BOX" | grep -c '||U|')" -eq 3 ]
+kill "$HOLDER"; wait "$HOLDER" 2>/dev/null
+rm -f "$BOX.LOK"
+
 # A hangup at the notice of newly arrived mail (the lock held while the
 # notice waits for its key): the rewrite follows at once, keeping the
 # arrival, and the lock is let go.

@@ -98,17 +98,17 @@ wait_ended() { wait_until eval "! kill -0 $1 2>/dev/null"; }
 # a notice of newly arrived mail is answered with a key and the screen shown
 # then is left too. Fails when the program does not end with code 0.
 quit_session() {
-    local name=$1 round
-    tmux_keys "$name" q
-    for round in 1 2 3 4 5; do
-        wait_until screen_has "$name" "[exit " "Strike a key when ready" || break
+    local name=$1 round key text
+    for round in 1 2 3 4 5 6; do
+        wait_until screen_has "$name" "[exit " "Strike a key when ready" "Quit" || break
         if screen_has "$name" "[exit "; then
             screen_has "$name" "[exit 0]" && return 0
             break
         fi
-        tmux_keys "$name" x
-        wait_until screen_has "$name" "[exit " "Quit" || break
-        screen_has "$name" "[exit " || tmux_keys "$name" q
+        key=q text=Quit
+        screen_has "$name" "Strike a key when ready" && key=x text="Strike a key when ready"
+        tmux_keys "$name" "$key"
+        wait_until eval "! screen_has '$name' '$text'" || break
     done
     echo "--- $name did not end with code 0:"; tmux_screen "$name"
     return 1
