@@ -1,6 +1,6 @@
 // The stored form of one message, line by line.
 
-#include <algorithm>
+#include <cstring>
 
 #include "frame/Program.h"
 #include "store/Mailbox.h"
@@ -73,13 +73,24 @@ size_t AppendLines(std::string& f, const Message& message) {
     return out.Count();
 }
 
+// The line feeds of Text, counted through memchr: much faster than a byte
+// loop over a whole mailbox.
+size_t LineFeeds(std::string_view text) {
+    size_t count = 0;
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p))))) {
+        ++count;
+        ++p;
+    }
+    return count;
+}
+
 void AppendMessage(std::string& f, const Message& message) {
     size_t start = f.size();
     size_t lines = AppendLines<false>(f, message);
     std::string_view written = std::string_view(f).substr(start);
-    if (written.find(EndOfData) == std::string_view::npos &&
-        static_cast<size_t>(std::count(written.begin(), written.end(), '\n')) == lines)
-        return;
+    if (written.find(EndOfData) == std::string_view::npos && LineFeeds(written) == lines) return;
     f.resize(start);
     AppendLines<true>(f, message);
 }
