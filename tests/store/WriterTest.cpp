@@ -61,9 +61,13 @@ TEST(Writer, WriteMessageAppendsTheCurrentMessage) {
 // written as they are.
 TEST(Writer, NoFieldCanSplitOrEndTheMailbox) {
     store::Message m = Msg("sub\x1aject", {"\f", "one\ntwo", "tail"});
+    m.Recipients = "JIM\nANN";
+    m.CopiedBy = "B\x1a";
     std::string stored = store::FormatMessage(m) + store::FormatMessage(Msg("next"));
     auto back = store::ParseMailbox(stored);
     ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].Recipients, "JIM ANN");
+    EXPECT_EQ(back[0].CopiedBy, "B ");
     EXPECT_EQ(back[0].Subject, "sub ject");
     store::LineList body{{"\f "}, {"one two"}, {"tail"}};
     EXPECT_EQ(back[0].Body, body);
