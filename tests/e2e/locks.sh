@@ -149,4 +149,18 @@ check "holder: lock released" [ ! -e "$BOX.LOK" ]
 check "holder: both messages of the run kept" subjects_are "$BOX" Hello ""
 check "holder: attributes at rest" rest_attrs_right "$BOX"
 
+# --- the lock at the end of a run ----------------------------------------
+# Two runs of FRED: A waits at the notice of newly arrived mail, holding the
+# lock, when B quits. B says so and tries once more; when A is still there
+# B ends with code 8 and writes nothing.
+end_lock_race held
+SNAPSHOT=$(od -An -c "$BOX")
+check "end lock held: B gives up" tmux_wait_long bheld "Error 8: Unable to write to mailbox"
+check "end lock held: the holder shown" tmux_wait bheld "Locked by fred"
+tmux_keys bheld Enter
+check "end lock held: B code 8" tmux_exit bheld 8
+check "end lock held: B wrote nothing" [ "$(od -An -c "$BOX")" = "$SNAPSHOT" ]
+check "end lock held: A ends" quit_session aheld
+check "end lock held: all three kept" subjects_are_set "$BOX" M1 M2 M3
+
 finish

@@ -113,10 +113,36 @@ quit_session() {
     echo "--- $name did not end with code 0:"; tmux_screen "$name"
     return 1
 }
+# tmux_wait with room for lock attempts (about 5 s each): up to 20 s.
+tmux_wait_long() { tmux_wait "$1" "$2" 2>/dev/null >/dev/null || tmux_wait "$1" "$2"; }
 # Succeeds when the screen of session NAME shows any of the TEXTs.
 screen_has() {
     local name=$1 screen text; shift
     screen=$(tmux_screen "$name")
     for text in "$@"; do [[ $screen == *"$text"* ]] && return 0; done
     return 1
+}
+
+# end_lock_race TAG: two runs of FRED, A and B (sessions aTAG, bTAG), read M1 and M2 of
+# $BOX; M3 arrives, A quits and waits at the notice holding the lock, B
+# deletes M2 and quits: B is then in its lock attempts at the end.
+end_lock_race() {
+    {
+        message "ANN FRED" "$(stamp)" U "M1" "Body 1"
+        message "ANN FRED" "$(stamp)" U "M2" "Body 2"
+    } >"$BOX"
+    set_attr "$BOX" $((0x23))
+    tmux_start "a$1" fred
+    tmux_start "b$1" fred
+    check "end lock $1: A reading" tmux_wait "a$1" "Body 1"
+    check "end lock $1: B reading" tmux_wait "b$1" "Body 1"
+    message "BOB FRED" "$(stamp)" U "M3" "Body 3" >>"$BOX"
+    set_attr "$BOX" $((0x23))
+    tmux_keys "a$1" q
+    check "end lock $1: A at the notice" tmux_wait "a$1" "You have more new messages waiting."
+    tmux_keys "b$1" n
+    check "end lock $1: B moved" tmux_wait "b$1" "Body 2"
+    tmux_keys "b$1" d
+    tmux_keys "b$1" q
+    check "end lock $1: B tries again" tmux_wait_long "b$1" "Mailbox locked - trying again . . ."
 }
