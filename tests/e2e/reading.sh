@@ -135,6 +135,27 @@ check "old messages: the other old one keeps U" [ "$(summary "$BOX" | grep -c "|
 check "old messages: 60 days is not old" eval 'summary "$BOX" | grep -q "^JIM|FRED|||Sixty|"'
 check "old messages: unread remain: archive" attrs_are "$BOX" $((0x23))
 
+# --- bytes of a message never act on the terminal ---------------------------
+# Escape sequences, a bell and a backspace from another user's message are
+# drawn as their glyphs; Ctrl-C is a key, not a signal.
+message "ANN FRED" "$TODAY" "" $'Sub\e[31mject' $'Before \e]2;pwned\a \e[2J\e[H after' $'Bell\a back\bspace' >"$BOX"
+set_attr "$BOX" 3
+BEFORE=$(od -An -c "$BOX")
+tmux_start bytes fred
+# (Unicode glyphs, or "?" where the locale is not UTF-8.)
+check "bytes: drawn as glyphs" wait_until screen_has bytes \
+    "Before ←]2;pwned• ←[2J←[H after" "Before ?]2;pwned? ?[2J?[H after"
+check "bytes: bell and backspace as glyphs" screen_has bytes "Bell• back◘space" "Bell? back?space"
+check "bytes: the header stays" tmux_wait bytes " From ANN to FRED, "
+check "bytes: the title is not set" eval "! tmux -L '$E2E_TMUX' display -p -t bytes '#{pane_title}' | grep -q pwned"
+PID=$(mail_pid bytes)
+tmux_keys bytes C-c
+sleep 0.3
+check "bytes: Ctrl-C ignored" eval "kill -0 $PID && tmux_screen bytes | head -1 | grep -q Quit"
+tmux_keys bytes q
+check "bytes: Quit" tmux_exit bytes 0
+check "bytes: written back byte for byte" [ "$(od -An -c "$BOX")" = "$BEFORE" ]
+
 # --- Back, Next and Delete, arrows and keys ---------------------------------
 {
     for n in 1 2 3 4; do message "ANN FRED" "$TODAY" "" "M$n" "Body $n"; done
