@@ -37,6 +37,18 @@ std::string EndOfTornMessage(platform::BlockWriter& file) {
     return repair;
 }
 
+// Every reader stops at a Ctrl-Z, as DOS text files end there; a mailbox
+// that a DOS program left with one in its last block would hide everything
+// appended behind it, and the owner's next rewrite would drop it. New mail
+// goes where that Ctrl-Z stood, as a DOS text append put it.
+int CutAtEndOfText(platform::BlockWriter& file) {
+    constexpr size_t LastBlock = 128;
+    const std::string tail = file.Tail(LastBlock);
+    const size_t ctrlZ = tail.find('\x1a');
+    if (ctrlZ == std::string::npos) return 0;
+    return file.CutAt(file.SizeAtOpen() - tail.size() + ctrlZ);
+}
+
 enum class AppendOutcome { Written, NotOpened, NotFinished };
 
 // The message with one write, so that a concurrent reader or a crash never
@@ -44,7 +56,8 @@ enum class AppendOutcome { Written, NotOpened, NotFinished };
 AppendOutcome AppendMessage(const std::string& path, const std::string& text) {
     platform::BlockWriter file;
     if (file.Open(path, platform::BlockWriter::Mode::Append) != 0) return AppendOutcome::NotOpened;
-    int err = file.Write(EndOfTornMessage(file) + text);
+    int err = CutAtEndOfText(file);
+    if (!err) err = file.Write(EndOfTornMessage(file) + text);
     int closeErr = file.Close();
     return (err || closeErr) ? AppendOutcome::NotFinished : AppendOutcome::Written;
 }

@@ -103,6 +103,13 @@ std::string BlockWriter::Tail(size_t count) {
     return data;
 }
 
+int BlockWriter::CutAt(uint64_t size) {
+    if (size >= size_) return 0;
+    if (::ftruncate(fd_.get(), static_cast<off_t>(size)) != 0) return errno;
+    size_ = size;
+    return 0;
+}
+
 int BlockWriter::Write(std::string_view data) {
     size_t done = 0;
     while (done < data.size()) {

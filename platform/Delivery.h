@@ -40,6 +40,8 @@ public:
     // The last Count bytes before SizeAtOpen (fewer when the file is shorter;
     // none when it cannot be read).
     std::string Tail(size_t count);
+    // Shortens the file to Size (no longer than at open); 0 or errno.
+    int CutAt(uint64_t size);
     // Every byte in one write call where the system allows; 0 or errno.
     int Write(std::string_view data);
     // 0 or the errno of a failed close (data that never reached the file).

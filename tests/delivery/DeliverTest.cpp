@@ -194,6 +194,22 @@ INSTANTIATE_TEST_SUITE_P(Tails, TornMailboxTest,
                                            TornCase{"FormFeedEndingABodyLine", "JIM\r\nbody\f\r\n", "\f\r\n"}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+TEST_F(DeliverTest, ANewMessageReplacesATrailingCtrlZSoTheOwnerSeesIt) {
+    const std::string whole = "JIM ANN\r\n09:00 - Tuesday, 22 Dec 26\r\n\r\nV4.2\r\n\r\nold\r\n\f\r\n";
+    MakeMailbox("ANN", whole + "\x1a\x1a");
+    Addressees({"ANN"});
+    Compose({"Hi"});
+    DeliverMessage();
+    EXPECT_EQ(MailboxText("ANN"), whole + Stored("FRED ANN", "U", "Hi\r\n"));
+
+    BecomeUser("ANN");
+    store::ResetRing();
+    store::OpenMailbox();
+    store::LoadMailbox(0);
+    ASSERT_EQ(store::Messages.size(), 2u);
+    EXPECT_EQ(store::Messages.back().From, "FRED");
+}
+
 TEST_F(DeliverTest, TheOwnerReadsBothMessagesAfterATornOne) {
     MakeMailbox("ANN", "JIM ANN\r\n09:00 - Tuesday, 22 Dec 26\r\n\r\nUV4.2\r\nold\r\nhalf a li");
     Addressees({"ANN"});
