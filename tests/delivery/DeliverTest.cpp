@@ -194,6 +194,18 @@ INSTANTIATE_TEST_SUITE_P(Tails, TornMailboxTest,
                                            TornCase{"FormFeedEndingABodyLine", "JIM\r\nbody\f\r\n", "\f\r\n"}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// ANN's own reader finds the old message and FRED's "Hi" after it.
+void ExpectAnnReadsTheOldMessageAndHi() {
+    frame::UserId = "ANN";
+    frame::MailboxPath = frame::MailDir + "ANN";
+    store::ResetRing();
+    store::OpenMailbox();
+    store::LoadMailbox(0);
+    ASSERT_EQ(store::Messages.size(), 2u);
+    EXPECT_EQ(store::Messages.back().From, "FRED");
+    EXPECT_EQ(Lines(store::Messages.back().Body), std::vector<std::string>{"Hi"});
+}
+
 TEST_F(DeliverTest, ANewMessageReplacesATrailingCtrlZSoTheOwnerSeesIt) {
     const std::string whole = "JIM ANN\r\n09:00 - Tuesday, 22 Dec 26\r\n\r\nV4.2\r\n\r\nold\r\n\f\r\n";
     MakeMailbox("ANN", whole + "\x1a\x1a");
@@ -201,13 +213,7 @@ TEST_F(DeliverTest, ANewMessageReplacesATrailingCtrlZSoTheOwnerSeesIt) {
     Compose({"Hi"});
     DeliverMessage();
     EXPECT_EQ(MailboxText("ANN"), whole + Stored("FRED ANN", "U", "Hi\r\n"));
-
-    BecomeUser("ANN");
-    store::ResetRing();
-    store::OpenMailbox();
-    store::LoadMailbox(0);
-    ASSERT_EQ(store::Messages.size(), 2u);
-    EXPECT_EQ(store::Messages.back().From, "FRED");
+    ExpectAnnReadsTheOldMessageAndHi();
 }
 
 TEST_F(DeliverTest, TheOwnerReadsBothMessagesAfterATornOne) {
@@ -215,14 +221,7 @@ TEST_F(DeliverTest, TheOwnerReadsBothMessagesAfterATornOne) {
     Addressees({"ANN"});
     Compose({"Hi"});
     DeliverMessage();
-
-    BecomeUser("ANN");
-    store::ResetRing();
-    store::OpenMailbox();
-    store::LoadMailbox(0);
-    ASSERT_EQ(store::Messages.size(), 2u);
-    EXPECT_EQ(store::Messages.back().From, "FRED");
-    EXPECT_EQ(Lines(store::Messages.back().Body), std::vector<std::string>{"Hi"});
+    ExpectAnnReadsTheOldMessageAndHi();
 }
 
 } // namespace
