@@ -123,9 +123,10 @@ screen_has() {
     return 1
 }
 
-# end_lock_race TAG: two runs of FRED, A and B (sessions aTAG, bTAG), read M1 and M2 of
-# $BOX; M3 arrives, A quits and waits at the notice holding the lock, B
-# deletes M2 and quits: B is then in its lock attempts at the end.
+# end_lock_race TAG: two runs of FRED, A and B (sessions aTAG, bTAG), read
+# M1 and M2 of $BOX; M3 arrives, A quits and waits at the notice holding
+# the lock, B deletes M2 and quits: B is then in its lock attempts at the
+# end of its run.
 end_lock_race() {
     {
         message "ANN FRED" "$(stamp)" U "M1" "Body 1"
