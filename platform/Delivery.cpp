@@ -66,8 +66,11 @@ long BlockReader::Read(char* buffer, size_t size) {
 
 int BlockWriter::Open(const std::string& path, Mode mode) {
     // An append reads the file's last bytes too; a file this user may only
-    // write to is still appended to, its end unseen.
-    int flags = O_NOCTTY | O_CLOEXEC | O_NONBLOCK | (mode == Mode::Append ? O_APPEND | O_RDWR : O_WRONLY);
+    // write to is still appended to, its end unseen. Appends go to mailboxes,
+    // whose names come from other users' messages: a symbolic link in the
+    // mail directory must not lead the write out of it.
+    int flags = O_NOCTTY | O_CLOEXEC | O_NONBLOCK |
+                (mode == Mode::Append ? O_APPEND | O_RDWR | O_NOFOLLOW : O_WRONLY);
     fd_.reset(::open(path.c_str(), flags));
     if (!fd_ && errno == EACCES && mode == Mode::Append) {
         flags = (flags & ~O_RDWR) | O_WRONLY;

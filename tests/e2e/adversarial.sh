@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# A hostile or careless user of the shared mail directory: forged mailbox
+# contents and hostile directory entries must never make a run write
+# outside the mail directory, lose mail, hang or leave a lock behind.
+. "$E2E_LIB/common.sh"
+
+M=$E2E_MAIL
+OUTSIDE="$E2E_WORK/outside"
+mkdir -p "$OUTSIDE"
+
+# A message forged as from ANN, with R, while ANN in the mail directory is a
+# symbolic link to a file of FRED's outside it: the receipt must not be
+# appended to that file.
+printf 'private notes\n' >"$OUTSIDE/notes"
+ln -s "$OUTSIDE/notes" "$M/ANN"
+message ANN "22 Dec 26  10:00" UR "Hello" "Body" >"$M/FRED"
+run_headless FRED 'Q'
+check "receipt: ended normally (rc $RC)" [ "$RC" -eq 0 ]
+check "receipt: the file the link names is unchanged" \
+    [ "$(cat "$OUTSIDE/notes")" = "private notes" ]
+check "receipt: the file's attributes untouched ($(attr_of "$OUTSIDE/notes"))" \
+    [ "$(attr_of "$OUTSIDE/notes")" = none ]
+check "receipt: the link is still a link" [ -L "$M/ANN" ]
+check "receipt: the mailbox says it could not be opened" grep -q "ANN - unable to open mailbox." <<<"$OUT"
+check "receipt: no lock left" [ ! -e "$M/ANN.LOK" ]
+rm -f "$M/ANN" "$M/FRED"
+
+finish
