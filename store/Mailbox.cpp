@@ -10,6 +10,7 @@
 #include "frame/AttrSpec.h"
 #include "frame/FatalError.h"
 #include "frame/Program.h"
+#include "platform/Delivery.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "store/MailboxReader.h"
@@ -118,6 +119,9 @@ std::string RewriteTempPath() { return Path() + ".NEW"; }
 void OpenMailbox() {
     ++OpenPass;
     int err = platform::TryOpenForReading(Path());
+    // Anyone can put a symbolic link under this user's name: reading it, and
+    // setting attributes through it, would act on a file elsewhere.
+    if (err == 0 && !platform::IsPlainFile(Path())) err = EACCES;
     if (err == 0) return;
     // Only a mailbox that is not there is created, and only if it is still
     // not there: a passing failure must never empty an existing mailbox.

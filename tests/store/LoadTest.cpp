@@ -163,6 +163,21 @@ TEST_F(Load, AMailboxThatIsADirectoryIsNotCreatedOver) {
     EXPECT_EQ(exit.Text, "Unable to open mailbox file " + Box() + " (pass 1, code 2)");
 }
 
+// Anyone may put a symbolic link in the mail directory under the user's
+// name: the mailbox must not be read from, nor its attributes set on, a file
+// elsewhere.
+TEST_F(Load, AMailboxThatIsASymbolicLinkIsNotFollowed) {
+    std::filesystem::create_directory(Mail.Slash() + "elsewhere");
+    const std::string outside = Mail.Slash() + "elsewhere/notes";
+    testsupport::WriteFile(outside, "private notes\n");
+    std::filesystem::create_symlink(outside, Box());
+    frame::FatalExit exit = FatalOf([] { store::LoadMailbox(0); });
+    EXPECT_EQ(exit.Code, 1);
+    EXPECT_EQ(exit.Text, "Unable to open mailbox file " + Box() + " (pass 1, code 5)");
+    EXPECT_TRUE(store::Messages.empty());
+    EXPECT_EQ(testsupport::Attributes(outside), 0);
+}
+
 TEST_F(Load, AMailboxMadeMeanwhileByASenderKeepsItsContents) {
     // Missing at the first look, there at the create: the sender's file,
     // which keeps its contents and its new-mail signal.
