@@ -46,7 +46,7 @@ void SendCommand() {
         con::Lf();
         con::Cr();
         con::Write("Subject :");
-        message.Subject = console::EditField(con::WhereX(), con::WhereY(), 69, console::CharRange(' ', '~'), "");
+        message.Subject = console::EditField(con::WhereX() + 1, con::WhereY(), 69, console::CharRange(' ', '~'), "");
         ChooseMessageFlags();
         console::EditTitle = frame::Cut("New message for " + addressing::AddressText, 80);
         console::EditText(message.Body);

@@ -55,7 +55,7 @@ void ReadFromFileDialog() {
     for (;;) {
         con::GotoXY(1, 11);
         con::Write("File name :");
-        FileNameText = console::EditField(con::WhereX(), con::WhereY(), FileNameWidth, FileNameChars(), FileNameText);
+        FileNameText = console::EditField(con::WhereX() + 1, con::WhereY(), FileNameWidth, FileNameChars(), FileNameText);
         if (frame::IsBlank(FileNameText)) return;
         ReadTextLines(FileNameText, message.Body);
         if (!message.Body.empty()) return;

@@ -16,7 +16,7 @@ int TryOpenFile(const std::string& name) {
 // upper-cased name would be another file.
 int AskFileName(std::string& name) {
     con::Write("File name :");
-    name = console::EditField(con::WhereX(), con::WhereY(), FileNameWidth, FileNameChars(), name);
+    name = console::EditField(con::WhereX() + 1, con::WhereY(), FileNameWidth, FileNameChars(), name);
     con::Lf();
     con::WriteLn();
     return TryOpenFile(name);

@@ -74,6 +74,12 @@ TEST_F(CommandsTest, AHangupWhileComposingDropsTheMessage) {
     EXPECT_EQ(MailboxText("JOE"), "");
 }
 
+TEST_F(CommandsTest, TheSubjectBoxStandsOneBlankAfterItsPrompt) {
+    Type("JOE\rLunch");
+    EXPECT_THROW(SendCommand(), platform::Hangup);
+    EXPECT_NE(testsupport::ScreenText().find("\nSubject : Lunch"), std::string::npos) << testsupport::ScreenText();
+}
+
 TEST_F(CommandsTest, AnswerGoesToTheAuthorWithAReplySubjectAndClearsA) {
     store::Message& answered = Received("J.IM", "AU", "Lunch");
     screen::SenderName = "J.IM";

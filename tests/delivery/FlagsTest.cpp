@@ -147,7 +147,7 @@ TEST_F(ReadFromFileTest, TheFileBecomesTheBodyAndFIsNotKept) {
     EXPECT_EQ(Row(3), "You may read in any text file.  The first 23 lines of the file will");
     EXPECT_EQ(Row(5), "able to edit it before finally sending it to JOE.");
     EXPECT_EQ(Row(8), "the current directory.  You may also enter the full \"pathname\"");
-    EXPECT_EQ(Row(11).substr(0, 11), "File name :");
+    EXPECT_EQ(Row(11), "File name : " + Work.Slash() + "note.txt");
 }
 
 TEST_F(ReadFromFileTest, AnUnreadableNameAsksAgainUntilTheLineIsCleared) {
@@ -181,6 +181,7 @@ TEST_F(TransferDialogTest, AFileThatOpensIsChosen) {
     EXPECT_EQ(Flags(), "RT");
     EXPECT_EQ(Row(1), " Transferring a file to JOE");
     EXPECT_EQ(Row(3), "Enter the name of the file to be transferred to JOE with your message.");
+    EXPECT_EQ(Row(5), "File name : " + Work.Slash() + "data.bin");
 }
 
 TEST_F(TransferDialogTest, EachFailureIsNamedAndClearingGivesUpTheFile) {
