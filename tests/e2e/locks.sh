@@ -59,10 +59,13 @@ run_headless_at "$CLOCK" fred "Q"
 refused "lock of freddy" "$LOCK"
 check "lock of freddy: shown" out_has "10:29:00  Locked by freddy"
 
-# On a terminal the entry and the error stay on the screen after the exit.
+# On a terminal the banner is there while the attempts run, and the entry
+# and the error stay on the screen after the exit.
 fresh_box
 write_lock "$BOX" 10:28:00 ANN
 tmux_start_with term fred "faketime '$CLOCK'"
+check "terminal: the banner during the attempts" tmux_wait term "Mail v4.2"
+check "terminal: still trying then" eval "! tmux_screen term | grep -q 'Error 8'"
 check "terminal: the error" tmux_wait term "Error 8: FRED's mailbox is locked."
 tmux_keys term Enter
 check "terminal: code 8" tmux_exit term 8
@@ -162,5 +165,19 @@ check "end lock held: B code 8" tmux_exit bheld 8
 check "end lock held: B wrote nothing" [ "$(od -An -c "$BOX")" = "$SNAPSHOT" ]
 check "end lock held: A ends" quit_session aheld
 check "end lock held: all three kept" subjects_are_set "$BOX" M1 M2 M3
+
+# A lets the lock go during B's second attempt (A leaves the notice, loads
+# the arrival and reads on): B saves its deletion and ends. A, who still
+# holds M2, writes it back when it ends: nothing is lost, nothing doubled.
+rm -f "$BOX.LOK"
+end_lock_race freed
+check "end lock freed: B still trying" eval "! tmux_screen bfreed | grep -q 'Unable to write'"
+tmux_keys afreed x
+check "end lock freed: B saves and ends" tmux_exit bfreed 0
+check "end lock freed: B's deletion saved" subjects_are_set "$BOX" M1 M3
+check "end lock freed: A ends" quit_session afreed
+check "end lock freed: A's ring written back" subjects_are_set "$BOX" M1 M2 M3
+check "end lock freed: no lock left" [ ! -e "$BOX.LOK" ]
+check "end lock freed: attributes at rest" rest_attrs_right "$BOX"
 
 finish
