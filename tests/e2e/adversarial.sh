@@ -12,6 +12,7 @@ mkdir -p "$OUTSIDE"
 # symbolic link to a file of FRED's outside it: the receipt must not be
 # appended to that file.
 printf 'private notes\n' >"$OUTSIDE/notes"
+set_attr "$OUTSIDE/notes" 3   # read-only and hidden, as a Samba share may show it
 ln -s "$OUTSIDE/notes" "$M/ANN"
 message ANN "22 Dec 26  10:00" UR "Hello" "Body" >"$M/FRED"
 run_headless FRED 'Q'
@@ -19,7 +20,7 @@ check "receipt: ended normally (rc $RC)" [ "$RC" -eq 0 ]
 check "receipt: the file the link names is unchanged" \
     [ "$(cat "$OUTSIDE/notes")" = "private notes" ]
 check "receipt: the file's attributes untouched ($(attr_of "$OUTSIDE/notes"))" \
-    [ "$(attr_of "$OUTSIDE/notes")" = none ]
+    [ "$(attr_of "$OUTSIDE/notes")" = 3 ]
 check "receipt: the link is still a link" [ -L "$M/ANN" ]
 check "receipt: the mailbox says it could not be opened" grep -q "ANN - unable to open mailbox." <<<"$OUT"
 check "receipt: no lock left" [ ! -e "$M/ANN.LOK" ]
