@@ -39,6 +39,27 @@ void WriteAll(int fd, const std::string& text) {
     }
 }
 
+// The forms of the editing keys that terminals and multiplexers send besides
+// the one the terminal description names (tmux and screen send ESC [ 1 ~ for
+// HOME under any TERM); unknown to curses they would arrive as ESCAPE, which
+// ends the editor or the program.
+void DefineKeyVariants() {
+    struct Variant { const char* seq; int key; };
+    static constexpr Variant Variants[] = {
+        {"\033[1~", KEY_HOME}, {"\033[7~", KEY_HOME}, {"\033[H", KEY_HOME},  {"\033OH", KEY_HOME},
+        {"\033[4~", KEY_END},  {"\033[8~", KEY_END},  {"\033[F", KEY_END},   {"\033OF", KEY_END},
+        {"\033[A", KEY_UP},    {"\033OA", KEY_UP},    {"\033[B", KEY_DOWN},  {"\033OB", KEY_DOWN},
+        {"\033[C", KEY_RIGHT}, {"\033OC", KEY_RIGHT}, {"\033[D", KEY_LEFT},  {"\033OD", KEY_LEFT},
+        {"\033[2~", KEY_IC},   {"\033[3~", KEY_DC},   {"\033[5~", KEY_PPAGE}, {"\033[6~", KEY_NPAGE},
+        {"\033OP", KEY_F(1)},  {"\033OQ", KEY_F(2)},  {"\033OR", KEY_F(3)},  {"\033OS", KEY_F(4)},
+        {"\033[11~", KEY_F(1)}, {"\033[12~", KEY_F(2)}, {"\033[13~", KEY_F(3)}, {"\033[14~", KEY_F(4)},
+        {"\033[15~", KEY_F(5)}, {"\033[17~", KEY_F(6)}, {"\033[18~", KEY_F(7)}, {"\033[19~", KEY_F(8)},
+        {"\033[20~", KEY_F(9)}, {"\033[21~", KEY_F(10)},
+    };
+    for (const Variant& v : Variants)
+        if (key_defined(v.seq) == 0) define_key(v.seq, v.key);
+}
+
 } // namespace
 
 Terminal::Terminal(Screen& screen) : screen_(screen) {
@@ -67,6 +88,7 @@ Terminal::Terminal(Screen& screen) : screen_(screen) {
     noecho();
     nonl();
     keypad(stdscr, TRUE);
+    DefineKeyVariants();
     meta(stdscr, TRUE);
     timeout(100);
     // COLORS and COLOR_PAIRS are known only once start_color has run.
@@ -189,6 +211,9 @@ bool Terminal::poll(int timeoutMs) {
             if (wc >= KEY_F(1) && wc <= KEY_F(10)) ext(Scan::F1 + static_cast<int>(wc - KEY_F(1)));
             break;
         }
+    } else if (wc == 27 && skipUnknownSequence()) {
+        // A key the program has no use for (F11, a shifted arrow) is dropped
+        // whole rather than taken for ESCAPE and the characters after it.
     } else {
         if (wc == '\r' || wc == '\n') push(13);
         else if (wc == 127) push(8);
@@ -196,6 +221,27 @@ bool Terminal::poll(int timeoutMs) {
         else if (auto b = UnicodeToCp437(static_cast<char32_t>(wc))) push(*b);
     }
     return !keys_.empty();
+}
+
+bool Terminal::skipUnknownSequence() {
+    // curses has already waited for the rest of a sequence: what belongs to
+    // it is waiting now.
+    timeout(0);
+    wint_t wc = 0;
+    int r = get_wch(&wc);
+    bool csi = r == OK && wc == '[';
+    if (r == OK && !csi && wc != 'O') {
+        unget_wch(static_cast<wchar_t>(wc));
+        r = ERR;
+    } else if (r == KEY_CODE_YES) {
+        ungetch(static_cast<int>(wc));
+        r = ERR;
+    }
+    bool sequence = r == OK;
+    // CSI: parameter and intermediate bytes, then one final byte; SS3: one byte.
+    while (sequence && get_wch(&wc) == OK && csi && wc >= 0x20 && wc < 0x40) {}
+    timeout(100);
+    return sequence;
 }
 
 std::optional<int> Terminal::NextKey() {

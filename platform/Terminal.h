@@ -36,6 +36,9 @@ public:
 
 private:
     bool poll(int timeoutMs);
+    // After ESCAPE: reads and drops an escape sequence that curses did not
+    // know; false (nothing read) when ESCAPE was a key of its own.
+    bool skipUnknownSequence();
     void draw(const Screen& screen);
     void push(int key);
 
