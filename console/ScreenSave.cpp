@@ -49,6 +49,11 @@ void DetectScreen() {
         ScreenAdapter = Adapter::Colour;
         con::GotoXY(1, 1);
         con::Write(std::string(1, static_cast<char>(colour)));
+    } else {
+        // No adapter saw it: blank it, so the screen shown again after the
+        // error carries no stray letter.
+        con::GotoXY(1, 1);
+        con::Write(" ");
     }
     screen.SetDisplay(display);
     if (ScreenAdapter == Adapter::Undetected) {

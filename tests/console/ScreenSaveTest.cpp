@@ -47,6 +47,7 @@ TEST_F(ScreenSaveTest, NoUsableScreenEndsWithCode255) {
     } catch (const platform::ImmediateExit& exit) {
         EXPECT_EQ(exit.Code, 255);
     }
+    EXPECT_EQ(Row(1), "");   // the probe letter is no output of the program's
     EXPECT_EQ(Row(2), "Error : Cannot detect the type of screen in use");
     EXPECT_EQ(bells.Count, 1);
     EXPECT_EQ(ScreenAdapter, Adapter::Undetected);
