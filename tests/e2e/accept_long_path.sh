@@ -22,7 +22,7 @@ field_row=$(tmux_screen ann | grep -n '^File name :' | cut -d: -f1)
 tmux_keys ann Enter
 check "warning" tmux_wait ann "already exists."
 check "one field only" [ "$(tmux_screen ann | grep -c '^File name :')" -eq 1 ]
-check "the field stays on its row" [ "$(row ann "$field_row")" = "File name :$D/report.txt" ]
+check "the field stays on its row" [ "$(row ann "$field_row")" = "File name : $D/report.txt" ]
 tmux_keys ann C-y
 tmux_keys ann -l "/nonexistent/dir/x"
 tmux_keys ann Enter

@@ -199,7 +199,7 @@ check "send: F on" tmux_wait fred 'Read message from file.  YES'
 tmux_keys fred Enter
 check "send: read-from-file dialog" tmux_wait fred " Reading the message in from a text file"
 check "send: it names the addressees" tmux_wait fred "able to edit it before finally sending it to ANN JOE."
-check "send: the current directory offered" row_is 11 "File name :$E2E_WORK/"
+check "send: the current directory offered" row_is 11 "File name : $E2E_WORK/"
 tmux_keys fred -l "nosuch.txt"
 tmux_keys fred Enter
 check "send: a missing file is named" tmux_wait fred "$E2E_WORK/nosuch.txt is not available, or is empty."

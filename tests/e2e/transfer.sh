@@ -57,7 +57,7 @@ check "first send: T switches R on" tmux_wait fred 'Recorded delivery . . .  YES
 tmux_keys fred Enter
 check "first send: transfer dialog" tmux_wait fred "Enter the name of the file to be transferred to ANN with your message."
 check "first send: heading" tmux_wait fred " Transferring a file to ANN"
-check "first send: the current directory offered" tmux_wait fred "File name :$W/"
+check "first send: the current directory offered" tmux_wait fred "File name : $W/"
 tmux_keys fred -l "nosuch.txt"
 tmux_keys fred Enter
 check "first send: a missing file is named" tmux_wait fred "$W/nosuch.txt does not exist."
@@ -80,7 +80,7 @@ check "first send: back on the mailbox screen" tmux_wait fred "   Flags : RT"
 
 check "second send: flags screen with T" send_with_file "Notes"
 tmux_keys fred Enter
-check "second send: transfer dialog" tmux_wait fred "File name :$W/"
+check "second send: transfer dialog" tmux_wait fred "File name : $W/"
 tmux_keys fred -l "send/notes.txt"
 tmux_keys fred Enter
 check "second send: editor" tmux_wait fred "New message for ANN"
@@ -152,7 +152,7 @@ tmux_keys ann n
 check "accept: subject banner" tmux_wait ann "                                    Report"
 check "accept: who sent what" tmux_wait ann "FRED has sent the file rep.bin to you."
 check "accept: the name may change" tmux_wait ann "You may change the name if you wish, including the path specification."
-check "accept: target offered in the current directory" tmux_wait ann "File name :$W/a/rep.bin"
+check "accept: target offered in the current directory" tmux_wait ann "File name : $W/a/rep.bin"
 check "accept: status line" tmux_wait ann "$W/a/rep.bin - press ENTER to accept."
 tmux_keys ann Enter
 check "accept: the exact warning for an existing file" \
