@@ -1,4 +1,5 @@
 #include <array>
+#include <cstring>
 
 #include "console/TextEditor.h"
 #include "delivery/Compose.h"
@@ -22,6 +23,23 @@ public:
         return pos_ == size_ || block_[pos_] == CtrlZ;
     }
     char Take() { return block_[pos_++]; }
+    // Passes over the rest of the line up to its line feed (left to Take) or
+    // the end of the data: a file without line ends (a disk image, a sparse
+    // file) is skipped at the speed of reading, not byte by byte.
+    void SkipToLineEnd() {
+        while (!AtEnd()) {
+            const char* begin = block_.data() + pos_;
+            size_t count = size_ - pos_;
+            const void* stop = std::memchr(begin, '\n', count);
+            if (stop) count = static_cast<size_t>(static_cast<const char*>(stop) - begin);
+            if (const void* z = std::memchr(begin, CtrlZ, count)) {
+                pos_ += static_cast<size_t>(static_cast<const char*>(z) - begin);
+                return;
+            }
+            pos_ += count;
+            if (stop) return;
+        }
+    }
 private:
     void Fill() {
         if (pos_ < size_ || ended_) return;
@@ -33,7 +51,7 @@ private:
     }
     platform::BlockReader& reader_;
     const std::string& path_;
-    std::array<char, 4096> block_{};
+    std::array<char, 65536> block_{};
     size_t pos_ = 0, size_ = 0;
     bool ended_ = false;
 };
@@ -46,7 +64,10 @@ std::string ReadLine(ByteSource& in) {
     while (!in.AtEnd()) {
         char c = in.Take();
         if (c == '\n') break;
-        if (read++ >= MaxLineRead) continue;
+        if (read++ >= MaxLineRead) {
+            in.SkipToLineEnd();
+            continue;
+        }
         if (static_cast<unsigned char>(c) >= 32 && line.size() < MaxLineKept) line += c;
     }
     return line;

@@ -58,7 +58,12 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"ReadLimitBeforeCleaning", Repeat("\t", 250) + "abcdefgh\nz\n", {"abcde", "z"}},
         LinesCase{"CtrlZEndsTheData", "one\r\ntw\x1Ao\r\nthree\r\n", {"one", "tw"}},
         LinesCase{"CtrlZAtLineStart", "one\r\n\x1A\r\n", {"one"}},
-        LinesCase{"HighBytesStay", "caf\x82\x7F\n", {"caf\x82\x7F"}}),
+        LinesCase{"HighBytesStay", "caf\x82\x7F\n", {"caf\x82\x7F"}},
+        // The skipped rest of a long line still ends at a Ctrl-Z, and runs
+        // over more than one block of the file.
+        LinesCase{"CtrlZInTheSkippedRest", Repeat("x", 300) + "\x1A" + "y\nnext\n", {Repeat("x", 79)}},
+        LinesCase{"SkippedRestLongerThanABlock", Repeat("x", 200000) + "\nnext\n" + Repeat("y", 300) + "\n",
+                  {Repeat("x", 79), "next", Repeat("y", 79)}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(DeliveryTest, NoLinesFromAMissingFileOrADirectory) {
