@@ -64,6 +64,9 @@ void Identify() {
     std::erase(name, ' ');
     UserId = name;
     if (UserId.empty()) FatalError(2, "No User ID set.  Unable to continue");
+    // A name beginning with "$" is a distribution list's file, which the
+    // mailbox rewrite would destroy.
+    if (UserId.front() == '$') FatalError(2, "The User ID " + UserId + " names a distribution list.  Unable to continue");
 
     std::string mail = TrimBlanks(platform::GetEnv("MAIL").value_or(""));
     if (mail.empty()) FatalError(3, "No MAIL variable specified.  Unable to continue");

@@ -107,6 +107,9 @@ TEST_F(StartupTest, IdentificationFailures) {
     const Case cases[] = {
         {std::nullopt, Mail.Path(), 2, "No User ID set.  Unable to continue"},
         {"./\\", Mail.Path(), 2, "No User ID set.  Unable to continue"},
+        // A "$" name is a distribution list's file: taken as the mailbox, its
+        // rewrite would turn the list into messages.
+        {"$staff", Mail.Path(), 2, "The User ID $STAFF names a distribution list.  Unable to continue"},
         {"fred", std::nullopt, 3, "No MAIL variable specified.  Unable to continue"},
         {"fred", "   ", 3, "No MAIL variable specified.  Unable to continue"},
         {"fred", file, 3,
