@@ -77,6 +77,14 @@ Terminal::Terminal(Screen& screen) : screen_(screen) {
     // initscr would end the program itself on a terminal type it does not
     // know; newterm lets the program end through its own exit path.
     curses_ = newterm(nullptr, stdout, stdin);
+    // A terminal that cannot place the cursor (TERM=dumb) would show the
+    // screen as one run-on line: it is no text screen either.
+    const char* cup = curses_ ? tigetstr("cup") : nullptr;
+    if (curses_ && (!cup || cup == reinterpret_cast<char*>(-1))) {
+        endwin();
+        delscreen(curses_);
+        curses_ = nullptr;
+    }
     if (!curses_) {
         const char* term = std::getenv("TERM");
         unknownType_ = term ? term : "";

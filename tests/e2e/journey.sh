@@ -31,4 +31,12 @@ check "HOME on the mailbox screen does not quit" tmux_wait keys " From BOB to AN
 tmux_keys keys Escape
 check "ESCAPE on the mailbox screen quits" tmux_exit keys 0
 
+# A terminal that cannot place the cursor is refused like one of unknown
+# type, not drawn as one run-on line.
+tmux -L "$E2E_TMUX" new-session -d -s dumb -x 80 -y 25 \
+    "cd '$E2E_WORK' && MAIL='$E2E_MAIL' ID=ANN TERM=dumb '$MAIL_BIN'; echo \"[exit \$?]\"; sleep 30"
+check "TERM=dumb: refused with code 255" tmux_exit dumb 255
+check "TERM=dumb: the terminal type named" tmux_wait dumb 'mail cannot use the terminal type "dumb" (TERM).'
+check "TERM=dumb: no menu drawn" [ -z "$(tmux_screen dumb | grep -F 'Quit')" ]
+
 finish
