@@ -106,24 +106,27 @@ std::string FreshValue(uint32_t attr) {
 }
 
 // The stored value of path; on failure nullopt with the reason in error.
+// A symbolic link is never followed: anyone can put one in the mail
+// directory in place of a mailbox, and the attributes of the file it points
+// to are not this program's to change (a link itself holds none).
 std::optional<std::string> ReadXattr(const std::string& path, int& error) {
     // Samba's values are 24 bytes: one call reads them; a larger value asks
     // for its size first.
     char small[256];
-    const ssize_t read = getxattr(path.c_str(), DosAttribXattrName, small, sizeof small);
+    const ssize_t read = lgetxattr(path.c_str(), DosAttribXattrName, small, sizeof small);
     if (read >= 0) return std::string(small, static_cast<size_t>(read));
     if (errno != ERANGE) {
         error = errno;
         return std::nullopt;
     }
     for (;;) {
-        const ssize_t size = getxattr(path.c_str(), DosAttribXattrName, nullptr, 0);
+        const ssize_t size = lgetxattr(path.c_str(), DosAttribXattrName, nullptr, 0);
         if (size < 0) {
             error = errno;
             return std::nullopt;
         }
         std::string value(static_cast<size_t>(size), '\0');
-        const ssize_t got = getxattr(path.c_str(), DosAttribXattrName, value.data(), value.size());
+        const ssize_t got = lgetxattr(path.c_str(), DosAttribXattrName, value.data(), value.size());
         if (got >= 0) {
             value.resize(static_cast<size_t>(got));
             return value;
@@ -151,7 +154,7 @@ bool Store(const std::string& path, const std::string& value, uint8_t attr) {
     const uint32_t word = DecodeDosAttrib(value).value_or(0);
     if ((word & 0xFF) == attr) return true; // nothing to change
     const std::string updated = EncodeDosAttrib(value, (word & ~0xFFu) | attr);
-    return setxattr(path.c_str(), DosAttribXattrName, updated.data(), updated.size(), 0) == 0;
+    return lsetxattr(path.c_str(), DosAttribXattrName, updated.data(), updated.size(), 0) == 0;
 }
 
 uint8_t AttributeByte(const std::string& value) {

@@ -26,4 +26,18 @@ check "receipt: the mailbox says it could not be opened" grep -q "ANN - unable t
 check "receipt: no lock left" [ ! -e "$M/ANN.LOK" ]
 rm -f "$M/ANN" "$M/FRED"
 
+# FRED's mailbox replaced by a symbolic link while FRED reads: the end of
+# the run must neither read the file it points to nor set its attributes.
+printf 'private notes\n' >"$OUTSIDE/notes"
+set_attr "$OUTSIDE/notes" 0
+message ANN "22 Dec 26  10:00" U "Hello" "Body" >"$M/FRED"
+( cd "$E2E_WORK" && { sleep 1; printf 'Q'; } | MAIL="$M" ID=FRED "$MAIL_BIN" >"$E2E_WORK/swap.out" 2>&1 ) &
+sleep 0.3
+rm -f "$M/FRED"; ln -s "$OUTSIDE/notes" "$M/FRED"
+wait
+check "swap: the run refused the link" grep -q "Unable to open mailbox file $M/FRED" "$E2E_WORK/swap.out"
+check "swap: the file the link names is unchanged" [ "$(cat "$OUTSIDE/notes")" = "private notes" ]
+check "swap: its attributes untouched ($(attr_of "$OUTSIDE/notes"))" [ "$(attr_of "$OUTSIDE/notes")" = 0 ]
+rm -f "$M/FRED" "$M/FRED.LOK"
+
 finish

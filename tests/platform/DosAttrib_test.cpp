@@ -157,6 +157,19 @@ TEST_F(DosAttribFiles, MissingFileIsNeitherReadNorCreated) {
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+// Anyone may replace a mailbox with a symbolic link: its attributes are
+// never read from, nor set on, a file elsewhere.
+TEST_F(DosAttribFiles, ASymbolicLinkIsNotFollowed) {
+    const std::string target = NewFile("ELSEWHERE");
+    SetRaw(target, std::string("0x3", 4));
+    const std::string link = dir_ + "/FRED";
+    std::filesystem::create_symlink(target, link);
+    EXPECT_EQ(GetDosAttributes(link), 0);
+    EXPECT_FALSE(SetDosAttributes(link, AttrArchive));
+    EXPECT_EQ(ChangeDosAttributes(link, [](uint8_t) { return AttrArchive; }), 0);
+    EXPECT_EQ(Raw(target), std::string("0x3", 4));
+}
+
 TEST_F(DosAttribFiles, RefusedWriteIsReported) {
     const std::string path = NewFile("FIXED");
     const int fd = open(path.c_str(), O_RDONLY);
