@@ -8,7 +8,6 @@
 #include "frame/Text.h"
 #include "netware/Locking.h"
 #include "netware/NetWare.h"
-#include "platform/Adversarial.h"
 #include "platform/Console.h"
 #include "platform/Delivery.h"
 #include "store/Mailbox.h"
@@ -82,9 +81,8 @@ bool DeliverTo(const std::string& name, store::Message& message, const std::stri
     // clearing them first and setting them again would have left them.
     AppendOutcome outcome = AppendMessage(path, text);
     if (outcome == AppendOutcome::NotOpened) {
-        // Left unprotected, as clearing the attributes before the open leaves
-        // it; a symbolic link refused by the open keeps its target untouched.
-        if (!platform::IsSymbolicLink(path)) frame::ApplyAttrSpec("-rhs", path);
+        // Left unprotected, as clearing the attributes before the open leaves it.
+        frame::ApplyAttrSpec("-rhs", path);
         con::Write("- unable to open mailbox.  ");
         frame::WaitForKey();
         served = false;
