@@ -1,5 +1,7 @@
 #include "unhide/Unhide.h"
 
+#include <string>
+
 #include "platform/Directory.h"
 #include "platform/DosAttrib.h"
 #include "unhide/MailDir.h"
@@ -9,6 +11,22 @@ namespace unhide {
 namespace {
 
 constexpr uint8_t ClearedBits = platform::AttrReadOnly | platform::AttrHidden | platform::AttrSystem;
+
+// Anyone can name a file in the mail directory: a control character in the
+// name (or a C1 control in its UTF-8 form) must not reach the terminal as
+// part of an escape sequence, so each shows as "?".
+std::string Printable(std::string_view path) {
+    std::string shown;
+    shown.reserve(path.size());
+    for (size_t i = 0; i < path.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(path[i]);
+        const bool c1 = byte == 0xC2 && i + 1 < path.size() && static_cast<unsigned char>(path[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(path[i + 1]) <= 0x9F;
+        if (c1) ++i;
+        shown += (byte < 32 || byte == 127 || c1) ? '?' : path[i];
+    }
+    return shown;
+}
 
 } // namespace
 
@@ -25,7 +43,7 @@ void RunUnhide(std::optional<std::string_view> mail, std::optional<std::string_v
     for (const auto& entry : platform::ListDirectory(*mailDir)) {
         if (!entry.Regular || !MatchesMask(mask, entry.Name)) continue;
         const std::string path = *mailDir + entry.Name;
-        out << path << '\n';
+        out << Printable(path) << '\n';
         if (const auto attr = platform::GetDosAttributes(path))
             platform::SetDosAttributes(path, static_cast<uint8_t>(*attr & ~ClearedBits));
     }

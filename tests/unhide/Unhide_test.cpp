@@ -63,6 +63,17 @@ TEST_F(UnhideRun, ListsRegularFilesInOrderAndClearsOnlyReadOnlyHiddenSystem) {
     EXPECT_EQ(GetDosAttributes(root_ + "/OUTSIDE"), 0x03) << "reached through the link";
 }
 
+// File names come from anyone who can write to the mail directory: their
+// control characters never reach the terminal.
+TEST_F(UnhideRun, ControlCharactersInANameAreShownAsQuestionMarks) {
+    std::filesystem::remove_all(mail_);
+    std::filesystem::create_directory(mail_);
+    Make(mail_ + "/E\x1b]0;x\x07", 0x02);
+    Make(mail_ + "/F\xc2\x9b" "2J\xc3\xa9", 0x02);
+    EXPECT_EQ(Run(mail_, std::nullopt), Line("E?]0;x?") + Line("F?2J\xc3\xa9"));
+    EXPECT_EQ(GetDosAttributes(mail_ + "/E\x1b]0;x\x07"), 0x00);
+}
+
 TEST_F(UnhideRun, MailWithOrWithoutTrailingSlashOrBlanksListsTheSame) {
     const std::string expected = Line("ANN") + Line("BOB") + Line("CLUB.LST");
     EXPECT_EQ(Run(mail_, "*.*"), expected);
