@@ -127,7 +127,12 @@ void OpenMailbox() {
     // not there: a passing failure must never empty an existing mailbox.
     if (err != ENOENT) CannotOpen(err);
     err = platform::CreateExclusive(Path());
-    if (err == EEXIST) return;   // a sender made it meanwhile: it is theirs as it is
+    if (err == EEXIST) {
+        // A sender made it meanwhile: it is theirs as it is. A link that
+        // leads nowhere is there too, and is refused like any other link.
+        if (!platform::IsPlainFile(Path())) CannotOpen(EACCES);
+        return;
+    }
     if (err) CannotOpen(err);
     frame::ApplyAttrSpec("-a+rh", Path());
     if (int again = platform::TryOpenForReading(Path())) platform::RaiseIoFailure(again, Path());

@@ -178,6 +178,14 @@ TEST_F(Load, AMailboxThatIsASymbolicLinkIsNotFollowed) {
     EXPECT_EQ(testsupport::Attributes(outside), 0);
 }
 
+TEST_F(Load, AMailboxThatIsALinkToNothingIsRefusedToo) {
+    std::filesystem::create_symlink(Mail.Slash() + "nowhere/FRED", Box());
+    frame::FatalExit exit = FatalOf([] { store::LoadMailbox(0); });
+    EXPECT_EQ(exit.Code, 1);
+    EXPECT_EQ(exit.Text, "Unable to open mailbox file " + Box() + " (pass 1, code 5)");
+    EXPECT_TRUE(std::filesystem::is_symlink(Box()));
+}
+
 TEST_F(Load, AMailboxMadeMeanwhileByASenderKeepsItsContents) {
     // Missing at the first look, there at the create: the sender's file,
     // which keeps its contents and its new-mail signal.
