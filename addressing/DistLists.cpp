@@ -11,6 +11,7 @@
 #include "frame/Text.h"
 #include "netware/NetWare.h"
 #include "platform/Console.h"
+#include "platform/Delivery.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
 
@@ -89,8 +90,11 @@ void OpenDistList() {
         return;
     }
     DistLines.clear();
-    const auto file = platform::ReadWholeFile(path);
+    auto file = platform::ReadWholeFile(path);
     if (file.Error == ENOENT) return;   // a new list starts empty
+    // A symbolic link would bring the file it points to into the mail
+    // directory when the list is saved.
+    if (file.Error == 0 && !platform::IsPlainFile(path)) file.Error = EACCES;
     if (file.Error != 0) {
         // Editing an empty list would replace the unreadable one on saving.
         GiveUpList();

@@ -155,6 +155,23 @@ TEST_F(DistListTest, UnreadableListIsNotEdited) {
     EXPECT_TRUE(std::filesystem::is_directory(PathOf("$STAFF")));
 }
 
+// Anyone can put a symbolic link in the mail directory under a list's name:
+// editing and saving it would copy the file it points to into the mail
+// directory, where the whole group can read it.
+TEST_F(DistListTest, ListThatIsASymbolicLinkIsNotEdited) {
+    const std::string outside = PathOf("ELSEWHERE");
+    testsupport::WriteFile(outside, "salary ANN 100000\r\n");
+    std::filesystem::create_symlink(outside, PathOf("$STAFF"));
+    AddressText = "$STAFF";
+    Keys.Type("k");
+    OpenDistList();
+    EXPECT_FALSE(netware::LockHeld);
+    EXPECT_TRUE(DistLines.empty());
+    EXPECT_FALSE(netware::HoldsLock(PathOf("$STAFF")));
+    EXPECT_NE(testsupport::ScreenText().find("$STAFF cannot be read"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_symlink(PathOf("$STAFF")));
+}
+
 TEST(ReadListForEditing, LimitsOfTheEditor) {
     std::string full;
     for (int i = 0; i < 23; ++i) full += std::string(79, 'A') + "\r\n";
