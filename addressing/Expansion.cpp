@@ -1,5 +1,7 @@
 #include "addressing/Expansion.h"
 
+#include <algorithm>
+
 #include "addressing/ListExpansion.h"
 #include "frame/Program.h"
 #include "frame/Text.h"
@@ -51,6 +53,9 @@ bool ExpandAddressWord(std::string_view word) {
             ExpandDistList(name);
         } else if (AddresseeCount >= MaxAddressees) {
             ReportTableFull(name);
+            const bool wanted = name != frame::UserId && !(loggedOnWord && !LoggedOn(name));
+            if (wanted && !std::binary_search(AddresseeTable.begin() + 1, AddresseeTable.begin() + AddresseeCount + 1, name))
+                AddresseesDropped = true;
         } else if (name == frame::UserId || (loggedOnWord && !LoggedOn(name))) {
             // The sender never mails himself; "**" wants only those logged on.
         } else {

@@ -18,6 +18,9 @@ inline std::array<std::string, MaxAddressees + 1> AddresseeTable;
 inline int AddresseeCount = 0;
 inline int ListDepth = 0;
 inline bool UnknownAddressee = false;
+// Set when a name that should have been an addressee was left out because
+// the table was full: that addressee does not get the message.
+inline bool AddresseesDropped = false;
 
 void ExpandAddressList(std::string_view text);
 bool ExpandAddressWord(std::string_view word);

@@ -8,6 +8,7 @@ void ClearAddressees() {
     AddresseeCount = 0;
     ListDepth = 0;
     UnknownAddressee = false;
+    AddresseesDropped = false;
 }
 
 void InsertName(const std::string& name) {

@@ -11,7 +11,8 @@ namespace delivery {
 
 void CommandLineSendMessage() {
     if (!addressing::PromptAddressees()) frame::FatalError(5, "Addressees cannot be found");
-    const bool someUnknown = addressing::UnknownAddressee;
+    // Names left out of a full table did not get the message either.
+    const bool someUnknown = addressing::UnknownAddressee || addressing::AddresseesDropped;
     store::NewMessage();
     TransferName.clear();
     const std::string file = frame::ParamStr(frame::FirstArg);

@@ -42,11 +42,23 @@ TEST_F(TableTest, FullTableReportsEveryFurtherName) {
     EXPECT_EQ(testsupport::Row(1), "    FRED exceeds maximum 300 addressees.");
     EXPECT_EQ(testsupport::Row(2), "      ZZ exceeds maximum 300 addressees.");
     EXPECT_FALSE(UnknownAddressee);
+    EXPECT_TRUE(AddresseesDropped);   // ZZ does not get the message
 
     // Names already in the table are refused the same way once it is full.
     ExpandAddressWord("A001");
     EXPECT_EQ(testsupport::Row(3), "    A001 exceeds maximum 300 addressees.");
     EXPECT_EQ(AddresseeCount, MaxAddressees);
+}
+
+// Only the sender's own name found beyond the limit: nobody is left out.
+TEST_F(TableTest, FullTableWithOnlyTheSenderBeyondDropsNobody) {
+    NumberedMailboxes('A', MaxAddressees);
+    Mailboxes({"FRED"});
+    ExpandAddressList("*");
+    EXPECT_EQ(AddresseeCount, MaxAddressees);
+    EXPECT_FALSE(AddresseesDropped);
+    ExpandAddressWord("A001");   // already in the table
+    EXPECT_FALSE(AddresseesDropped);
 }
 
 } // namespace

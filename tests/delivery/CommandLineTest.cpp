@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "DeliveryFixture.h"
+#include "addressing/Expansion.h"
 #include "delivery/Compose.h"
 #include "delivery/Deliver.h"
 #include "delivery/FirstView.h"
@@ -113,6 +114,17 @@ TEST_F(CommandLineTest, ALaterDeliveryOfTheRunKeepsTheMissedAddressee) {
     Received("JOE", "R", "Lunch");
     FirstViewEffects();
     ASSERT_NE(MailboxText("JOE"), "");   // the receipt got there
+    EXPECT_EQ(UnservedAddressees, 1);
+}
+
+// A script must learn that the names beyond the 300 kept got nothing.
+TEST_F(CommandLineTest, NamesBeyondTheFullTableCountAsUnserved) {
+    for (int i = 0; i <= addressing::MaxAddressees; ++i) MakeMailbox("U" + std::to_string(1000 + i));
+    WriteNote("x\n");
+    frame::Params = {"note.txt", "U*"};
+    frame::FirstArg = 1;
+    frame::CommandLineSend = true;
+    CommandLineSendMessage();
     EXPECT_EQ(UnservedAddressees, 1);
 }
 
