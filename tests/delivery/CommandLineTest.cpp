@@ -121,11 +121,8 @@ TEST_F(CommandLineTest, ALaterDeliveryOfTheRunKeepsTheMissedAddressee) {
 TEST_F(CommandLineTest, NamesBeyondTheFullTableCountAsUnserved) {
     for (int i = 0; i <= addressing::MaxAddressees; ++i) MakeMailbox("U" + std::to_string(1000 + i));
     WriteNote("x\n");
-    frame::Params = {"note.txt", "U*"};
-    frame::FirstArg = 1;
-    frame::CommandLineSend = true;
-    CommandLineSendMessage();
-    EXPECT_EQ(UnservedAddressees, 1);
+    frame::FatalExit exit = Run({"note.txt", "U*"});
+    EXPECT_EQ(exit.Code, frame::ExitNotAllServed);
 }
 
 TEST_F(CommandLineTest, ControlCharactersInAddressWordsNeverReachAMailbox) {
