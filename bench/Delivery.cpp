@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -27,32 +29,11 @@ constexpr int AddresseeCount = 300;
 
 std::string NameOf(int i) { return "U" + std::to_string(1000 + i).substr(1); }
 
-class MailDirectory {
-public:
-    MailDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "mailbench.XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        path_ = pattern + "/";
-        for (int i = 1; i <= AddresseeCount; ++i) {
-            const std::string name = path_ + NameOf(i);
-            const int fd = ::open(name.c_str(), O_CREAT | O_WRONLY, 0666);
-            if (fd >= 0) ::close(fd);
-            platform::SetDosAttributes(name, platform::AttrReadOnly | platform::AttrHidden);
-        }
-    }
-    ~MailDirectory() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    MailDirectory(const MailDirectory&) = delete;
-    MailDirectory& operator=(const MailDirectory&) = delete;
-    const std::string& Path() const { return path_; }
-private:
-    std::string path_;
-};
-
-const MailDirectory& Directory() {
-    static const MailDirectory dir;
+// The mail directory every benchmark of this program works in.
+const bench::ScratchDir& Directory() {
+    static const bench::ScratchDir dir;
+    static const bool made = (bench::MakeMailboxes(dir.Path(), AddresseeCount, NameOf), true);
+    (void)made;
     return dir;
 }
 
@@ -91,19 +72,11 @@ void SystemCallFloor(const std::string& dir, const std::string& message) {
     }
 }
 
-template <class Body>
-double SecondsPerIteration(benchmark::State& state, Body body) {
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) body();
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-    return state.iterations() ? spent.count() / static_cast<double>(state.iterations()) : 0;
-}
-
 void BM_SystemCallFloor(benchmark::State& state) {
     ComposeMessage();
     const std::string message = store::FormatMessage(store::Current());
     const std::string dir = Directory().Path();
-    FloorSeconds = SecondsPerIteration(state, [&] { SystemCallFloor(dir, message); });
+    FloorSeconds = bench::SecondsPerIteration(state, [&] { SystemCallFloor(dir, message); });
 }
 BENCHMARK(BM_SystemCallFloor)->Unit(benchmark::kMillisecond);
 
@@ -114,7 +87,7 @@ void BM_DeliverToThreeHundred(benchmark::State& state) {
     platform::ResetScreen();
     netware::ResetNetWare();
     ComposeMessage();
-    const double seconds = SecondsPerIteration(state, [] {
+    const double seconds = bench::SecondsPerIteration(state, [] {
         FillAddressees();
         delivery::DeliverMessage();
         benchmark::DoNotOptimize(delivery::LastDeliveryUnserved);

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <dirent.h>
@@ -23,32 +25,11 @@ namespace {
 
 constexpr int MailboxCount = 2000;
 
-class MailDirectory {
-public:
-    MailDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "mailbench.XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        path_ = pattern + "/";
-        for (int i = 1; i <= MailboxCount; ++i) {
-            const std::string name = path_ + "U" + std::to_string(10000 + i).substr(1);
-            const int fd = ::open(name.c_str(), O_CREAT | O_WRONLY, 0666);
-            if (fd >= 0) ::close(fd);
-            platform::SetDosAttributes(name, platform::AttrReadOnly | platform::AttrHidden);
-        }
-    }
-    ~MailDirectory() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    MailDirectory(const MailDirectory&) = delete;
-    MailDirectory& operator=(const MailDirectory&) = delete;
-    const std::string& Path() const { return path_; }
-private:
-    std::string path_;
-};
-
-const MailDirectory& Directory() {
-    static const MailDirectory dir;
+// The mail directory every benchmark of this program works in.
+const bench::ScratchDir& Directory() {
+    static const bench::ScratchDir dir;
+    static const bool made = (bench::MakeMailboxes(dir.Path(), MailboxCount, [](int i) { return "U" + std::to_string(10000 + i).substr(1); }), true);
+    (void)made;
     return dir;
 }
 
@@ -73,17 +54,9 @@ int SystemCallFloor(const std::string& dir) {
     return found;
 }
 
-template <class Body>
-double SecondsPerIteration(benchmark::State& state, Body body) {
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) body();
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-    return state.iterations() ? spent.count() / static_cast<double>(state.iterations()) : 0;
-}
-
 void BM_SystemCallFloor(benchmark::State& state) {
     const std::string dir = Directory().Path();
-    FloorSeconds = SecondsPerIteration(state, [&] { benchmark::DoNotOptimize(SystemCallFloor(dir)); });
+    FloorSeconds = bench::SecondsPerIteration(state, [&] { benchmark::DoNotOptimize(SystemCallFloor(dir)); });
 }
 BENCHMARK(BM_SystemCallFloor)->Unit(benchmark::kMillisecond);
 
@@ -91,7 +64,7 @@ void BM_ExpandStar(benchmark::State& state) {
     frame::MailDir = Directory().Path();
     frame::UserId = "FRED";
     platform::ResetScreen();
-    const double seconds = SecondsPerIteration(state, [] {
+    const double seconds = bench::SecondsPerIteration(state, [] {
         addressing::ClearAddressees();
         addressing::ExpandAddressList("*");
         benchmark::DoNotOptimize(addressing::AddresseeCount);

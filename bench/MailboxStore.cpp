@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,20 +24,13 @@ constexpr int MessageTotal = 10'000;
 class Fixture {
 public:
     Fixture() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "mailbench.XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        dir_ = pattern;
         frame::UserId = "FRED";
-        frame::MailDir = dir_ + "/";
+        frame::MailDir = dir_.Path();
         frame::MailboxPath = frame::MailDir + "FRED";
         data_ = Generate();
     }
-    ~Fixture() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
     const std::string& Data() const { return data_; }
-    std::string Path(const char* name) const { return dir_ + "/" + name; }
+    std::string Path(const char* name) const { return dir_.Path() + name; }
 
 private:
     // Messages of about 2,000 bytes: headers and 26 body lines of up to 76
@@ -58,7 +53,7 @@ private:
         }
         return data;
     }
-    std::string dir_;
+    bench::ScratchDir dir_;
     std::string data_;
 };
 
