@@ -4,7 +4,7 @@
 #include "console/TextEditor.h"
 #include "frame/Text.h"
 #include "netware/NetWare.h"
-#include "platform/Console.h"
+#include "platform/TermIo.h"
 
 namespace addressing {
 namespace {
@@ -17,11 +17,11 @@ void TidyEnd(store::LineList& lines) {
 } // namespace
 
 void DistCommand() {
-    con::Write("Please enter the name of the distribution list : ");
-    const std::string typed = console::EditField(con::WhereX() + 1, 0, 8,
+    term::Write("Please enter the name of the distribution list : ");
+    const std::string typed = console::EditField(term::WhereX() + 1, 0, 8,
                                                  console::CharRange('!', '~', "*?"), "$");
     AddressText = frame::Cut(frame::StripNameChars(frame::UpperCase(typed)), MaxAddressText);
-    con::WriteLn();
+    term::WriteLn();
     OpenDistList();
     if (netware::LockHeld) {
         console::EditTitle = "Distribution list " + AddressText;
@@ -35,7 +35,7 @@ void DistCommand() {
         }
         SaveDistList();
     }
-    con::ClrScr();
+    term::ClrScr();
 }
 
 } // namespace addressing

@@ -10,10 +10,10 @@
 #include "frame/Shared.h"
 #include "frame/Text.h"
 #include "netware/NetWare.h"
-#include "platform/Console.h"
-#include "platform/Delivery.h"
+#include "platform/BlockIo.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
+#include "platform/TermIo.h"
 
 namespace addressing {
 namespace {
@@ -26,11 +26,11 @@ constexpr char CtrlZ = 26;
 std::optional<ListLock> OpenListLock;
 
 void TellUser(const std::string& text, bool bell = true) {
-    con::Lf();
-    con::Cr();
-    con::Write(AddressText + text);
-    if (bell) con::Bell();
-    con::WriteLn();
+    term::Lf();
+    term::Cr();
+    term::Write(AddressText + text);
+    if (bell) term::Bell();
+    term::WriteLn();
     frame::WaitForKey();
 }
 

@@ -6,18 +6,18 @@
 #include "frame/Program.h"
 #include "frame/Text.h"
 #include "netware/NetWare.h"
-#include "platform/Console.h"
+#include "platform/TermIo.h"
 
 namespace addressing {
 namespace {
 
 void ReportTableFull(const std::string& name) {
-    con::Write(frame::PadLeft(name, 8));
-    con::Write(" exceeds maximum ");
-    con::WriteNum(MaxAddressees);
-    con::Write(" addressees.");
-    con::Bell();
-    con::WriteLn();
+    term::Write(frame::PadLeft(name, 8));
+    term::Write(" exceeds maximum ");
+    term::WriteNum(MaxAddressees);
+    term::Write(" addressees.");
+    term::Bell();
+    term::WriteLn();
 }
 
 } // namespace
@@ -32,9 +32,9 @@ void ExpandAddressList(std::string_view text) {
         if (end == std::string_view::npos) end = text.size();
         const std::string_view word = text.substr(pos, end - pos);
         if (!ExpandAddressWord(word)) {
-            con::Write("Addressee, \"");
-            con::Write(word);
-            con::WriteLn("\", is not known to the mail system.");
+            term::Write("Addressee, \"");
+            term::Write(word);
+            term::WriteLn("\", is not known to the mail system.");
             UnknownAddressee = true;
         }
         pos = end;

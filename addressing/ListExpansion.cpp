@@ -4,8 +4,8 @@
 #include "frame/Program.h"
 #include "frame/Shared.h"
 #include "frame/Text.h"
-#include "platform/Console.h"
 #include "platform/Files.h"
+#include "platform/TermIo.h"
 
 namespace addressing {
 namespace {
@@ -42,9 +42,9 @@ std::vector<std::string> ListAddressLines(std::string_view data) {
 
 void ExpandDistList(const std::string& name) {
     if (ListDepth >= MaxListDepth) {
-        con::Write("Distribution list " + name + " nested too deeply.");
-        con::Bell();
-        con::WriteLn();
+        term::Write("Distribution list " + name + " nested too deeply.");
+        term::Bell();
+        term::WriteLn();
         frame::WaitForKey();
         return;
     }

@@ -3,7 +3,7 @@
 #include "console/FieldEditor.h"
 #include "frame/Shared.h"
 #include "frame/Text.h"
-#include "platform/Console.h"
+#include "platform/TermIo.h"
 
 namespace addressing {
 namespace {
@@ -16,39 +16,39 @@ void WriteListedName(const std::string& name) {
     std::string cell = frame::PadLeft(name, 9);
     cell += ' ';
     if (name.front() == '$') {
-        con::SetTextAttr(con::TextAttr() | Bright);
-        con::Write(cell);
-        con::SetTextAttr(con::TextAttr() & ~Bright);
+        term::SetTextAttr(term::TextAttr() | Bright);
+        term::Write(cell);
+        term::SetTextAttr(term::TextAttr() & ~Bright);
         return;
     }
     if (LoggedOn(name))
-        con::SetTextAttr(LoggedOnAttr);
+        term::SetTextAttr(LoggedOnAttr);
     else
         console::SetNormalAttr();
-    con::Write(cell);
+    term::Write(cell);
     console::SetNormalAttr();
 }
 
 } // namespace
 
 void ListCommand() {
-    con::WriteLn("You can specify which addressees you want listed.  Wildcard characters");
-    con::WriteLn("? and * may be used.  (* by itself would list ALL addressees).  You can");
-    con::WriteLn("list the addressees in a distribution list by giving its name.");
-    con::WriteLn();
+    term::WriteLn("You can specify which addressees you want listed.  Wildcard characters");
+    term::WriteLn("? and * may be used.  (* by itself would list ALL addressees).  You can");
+    term::WriteLn("list the addressees in a distribution list by giving its name.");
+    term::WriteLn();
     if (AddressText < std::string_view(" ")) AddressText.assign(1, '*');
     if (!PromptAddressees()) return;
-    con::WriteLn();
+    term::WriteLn();
     for (int i = 1; i <= AddresseeCount; ++i) {
         WriteListedName(AddresseeTable[i]);
         if (i % NamesPerPage == 0) {
-            con::WriteLn();
+            term::WriteLn();
             frame::WaitForKey();
-            con::WriteLn();
+            term::WriteLn();
         }
     }
     if (AddresseeCount % NamesPerPage != 0) {
-        con::WriteLn();
+        term::WriteLn();
         frame::WaitForKey();
     }
 }

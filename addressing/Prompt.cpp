@@ -5,7 +5,7 @@
 #include "frame/Program.h"
 #include "frame/Shared.h"
 #include "frame/Text.h"
-#include "platform/Console.h"
+#include "platform/TermIo.h"
 
 namespace addressing {
 namespace {
@@ -32,10 +32,10 @@ bool PromptAddressees() {
     if (frame::CommandLineSend) {
         list = CommandLineAddresses();
     } else {
-        con::Write("Enter the addressee :");
-        list = console::EditField(con::WhereX() + 1, 0, PromptWidth,
+        term::Write("Enter the addressee :");
+        list = console::EditField(term::WhereX() + 1, 0, PromptWidth,
                                   console::CharRange(' ', '~'), AddressText);
-        con::WriteLn();
+        term::WriteLn();
     }
     // Every word given is expanded; only the text kept for the screens and
     // the messages' recipient line is cut.
@@ -45,9 +45,9 @@ bool PromptAddressees() {
     ClearAddressees();
     ExpandAddressList(list);
     if (UnknownAddressee) {
-        con::Bell();
+        term::Bell();
         frame::WaitForKey();
-        con::WriteLn();
+        term::WriteLn();
     }
     if (AddresseeCount == 1) AddressText = AddresseeTable[1];
     return AddresseeCount > 0;

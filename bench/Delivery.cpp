@@ -18,8 +18,8 @@
 #include "delivery/Deliver.h"
 #include "frame/Program.h"
 #include "netware/NetWare.h"
-#include "platform/Console.h"
 #include "platform/DosAttrib.h"
+#include "platform/TermIo.h"
 #include "store/Mailbox.h"
 #include "store/Ring.h"
 
@@ -87,12 +87,13 @@ void BM_DeliverToThreeHundred(benchmark::State& state) {
     platform::ResetScreen();
     netware::ResetNetWare();
     ComposeMessage();
-    const double seconds = bench::SecondsPerIteration(state, [] {
+    int unserved = 0;
+    const double seconds = bench::SecondsPerIteration(state, [&] {
         FillAddressees();
-        delivery::DeliverMessage();
-        benchmark::DoNotOptimize(delivery::LastDeliveryUnserved);
+        unserved = delivery::DeliverMessage();
+        benchmark::DoNotOptimize(unserved);
     });
-    if (delivery::LastDeliveryUnserved != 0) state.SkipWithError("not every addressee was served");
+    if (unserved != 0) state.SkipWithError("not every addressee was served");
     if (FloorSeconds > 0) state.counters["ratio_to_floor"] = seconds / FloorSeconds;
 }
 BENCHMARK(BM_DeliverToThreeHundred)->Unit(benchmark::kMillisecond);

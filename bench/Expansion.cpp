@@ -18,8 +18,8 @@
 
 #include "addressing/Expansion.h"
 #include "frame/Program.h"
-#include "platform/Console.h"
 #include "platform/DosAttrib.h"
+#include "platform/TermIo.h"
 
 namespace {
 

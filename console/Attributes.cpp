@@ -1,6 +1,6 @@
 #include "console/FieldEditor.h"
 
-#include "platform/Console.h"
+#include "platform/TermIo.h"
 
 namespace console {
 
@@ -13,8 +13,8 @@ bool ColourMode() {
 
 uint8_t NormalAttr() { return ColourMode() ? 0x17 : 0x07; }
 
-void SetNormalAttr() { con::SetTextAttr(NormalAttr()); }
+void SetNormalAttr() { term::SetTextAttr(NormalAttr()); }
 
-void SetReverseAttr() { con::SetTextAttr(ReverseAttr); }
+void SetReverseAttr() { term::SetTextAttr(ReverseAttr); }
 
 } // namespace console

@@ -1,7 +1,7 @@
 #include "console/FieldEditor.h"
 
-#include "platform/Console.h"
 #include "platform/Keyboard.h"
+#include "platform/TermIo.h"
 
 namespace console {
 namespace {
@@ -37,8 +37,8 @@ bool Accepted(int code) {
 
 int ReadEditKey() {
     for (;;) {
-        int code = con::ReadKey();
-        if (code == 0) code = TranslateExtended(con::ReadKey());
+        int code = term::ReadKey();
+        if (code == 0) code = TranslateExtended(term::ReadKey());
         if (Accepted(code)) return code == 127 ? EditKey::Backspace : code;
     }
 }

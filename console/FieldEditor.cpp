@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/Console.h"
+#include "platform/TermIo.h"
 
 namespace console {
 namespace {
@@ -17,8 +17,8 @@ bool EndsField(int code) {
 // while waiting for a key included).
 class AttrKeeper {
 public:
-    AttrKeeper() : saved_(con::TextAttr()) {}
-    ~AttrKeeper() { con::SetTextAttr(saved_); }
+    AttrKeeper() : saved_(term::TextAttr()) {}
+    ~AttrKeeper() { term::SetTextAttr(saved_); }
     AttrKeeper(const AttrKeeper&) = delete;
     AttrKeeper& operator=(const AttrKeeper&) = delete;
 private:
@@ -31,8 +31,8 @@ std::string EditField(int x, int y, int width, const CharSet& allowed, std::stri
     initial = initial.substr(0, 80);
     AttrKeeper keeper;
 
-    if (x < 1 || x > 79) x = con::WhereX();
-    if (y < 1 || y > 24) y = con::WhereY();
+    if (x < 1 || x > 79) x = term::WhereX();
+    if (y < 1 || y > 24) y = term::WhereY();
     if (width <= 0 || x + width - 1 > 79) width = 80 - x;
 
     // Work always ends with the end marker, so the cursor can stand just
@@ -44,16 +44,16 @@ std::string EditField(int x, int y, int width, const CharSet& allowed, std::stri
     auto length = [&] { return static_cast<int>(work.size()); };
 
     SetReverseAttr();
-    con::GotoXY(x, y);
-    con::Write(work);
+    term::GotoXY(x, y);
+    term::Write(work);
 
     for (;;) {
         // Repaint from the cursor to the box's right edge, never beyond it.
-        con::GotoXY(x + cursor - 1, y);
+        term::GotoXY(x + cursor - 1, y);
         if (cursor <= width)
-            con::Write(std::string_view(work).substr(cursor - 1, static_cast<size_t>(width - cursor + 1)));
-        if (width - length() > 0) con::Write(std::string(static_cast<size_t>(width - length()), ' '));
-        con::GotoXY(x + cursor - 1, y);
+            term::Write(std::string_view(work).substr(cursor - 1, static_cast<size_t>(width - cursor + 1)));
+        if (width - length() > 0) term::Write(std::string(static_cast<size_t>(width - length()), ' '));
+        term::GotoXY(x + cursor - 1, y);
 
         int code = ReadEditKey();
         switch (code) {
@@ -68,14 +68,14 @@ std::string EditField(int x, int y, int width, const CharSet& allowed, std::stri
             break;
         case EditKey::Escape:
             work = startText;
-            con::GotoXY(x, y);
-            con::Write(work);
+            term::GotoXY(x, y);
+            term::Write(work);
             cursor = length();
             break;
         default:
             if (allowed.test(static_cast<size_t>(code)) && length() <= width) {
                 work.insert(work.begin() + (cursor - 1), static_cast<char>(code));
-                con::Write(std::string(1, static_cast<char>(code)));
+                term::Write(std::string(1, static_cast<char>(code)));
                 ++cursor;
             }
             break;

@@ -5,7 +5,7 @@
 
 #include "console/FieldEditor.h"
 #include "console/TextEditor.h"
-#include "platform/Console.h"
+#include "platform/TermIo.h"
 
 namespace console {
 namespace {
@@ -18,7 +18,7 @@ constexpr size_t MaxLineText = 80;
 void WriteFrom(const std::string& text, int column) {
     if (column > static_cast<int>(text.size())) return;
     size_t room = static_cast<size_t>(81 - column);
-    con::Write(std::string_view(text).substr(static_cast<size_t>(column - 1), room));
+    term::Write(std::string_view(text).substr(static_cast<size_t>(column - 1), room));
 }
 
 } // namespace
@@ -37,7 +37,7 @@ LineAction EditLine(EditorState& state) {
     LineAction action = LineAction::None;
     while (action == LineAction::None) {
         int column = std::min(state.WantedColumn, workLength());
-        con::GotoXY(column, state.LineNo);
+        term::GotoXY(column, state.LineNo);
         int code = ReadEditKey();
         switch (code) {
         case EditKey::Home: state.WantedColumn = 1; break;
@@ -75,7 +75,7 @@ LineAction EditLine(EditorState& state) {
             } else {
                 text.erase(static_cast<size_t>(column - 2), 1);
                 state.WantedColumn = column - 1;
-                con::Bs();
+                term::Bs();
                 WriteFrom(text, state.WantedColumn);
             }
             break;
@@ -93,7 +93,7 @@ LineAction EditLine(EditorState& state) {
         case EditKey::Escape: action = LineAction::Finish; break;
         default:
             if (workLength() >= MaxWorkLength) {
-                con::Bell();
+                term::Bell();
             } else {
                 text.insert(static_cast<size_t>(column - 1), 1, static_cast<char>(code));
                 WriteFrom(text, column);

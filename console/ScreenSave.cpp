@@ -3,8 +3,8 @@
 #include <array>
 #include <memory>
 
-#include "platform/Console.h"
 #include "platform/Errors.h"
+#include "platform/TermIo.h"
 
 namespace console {
 namespace {
@@ -35,35 +35,35 @@ void DetectScreen() {
     uint8_t colour = screen.VideoByte(platform::Screen::ColourSegment, 0);
     char probe = 'A';
     while (probe == mono || probe == colour) ++probe;
-    int col = con::WhereX(), row = con::WhereY();
+    int col = term::WhereX(), row = term::WhereY();
     // The probe is no output of the program's: a headless run must not show it.
     platform::Display* display = screen.GetDisplay();
     screen.SetDisplay(nullptr);
-    con::GotoXY(1, 1);
-    con::Write(std::string(1, probe));
+    term::GotoXY(1, 1);
+    term::Write(std::string(1, probe));
     if (screen.VideoByte(platform::Screen::MonoSegment, 0) == probe) {
         ScreenAdapter = Adapter::Monochrome;
-        con::GotoXY(1, 1);
-        con::Write(std::string(1, static_cast<char>(mono)));
+        term::GotoXY(1, 1);
+        term::Write(std::string(1, static_cast<char>(mono)));
     } else if (screen.VideoByte(platform::Screen::ColourSegment, 0) == probe) {
         ScreenAdapter = Adapter::Colour;
-        con::GotoXY(1, 1);
-        con::Write(std::string(1, static_cast<char>(colour)));
+        term::GotoXY(1, 1);
+        term::Write(std::string(1, static_cast<char>(colour)));
     } else {
         // No adapter saw it: blank it, so the screen shown again after the
         // error carries no stray letter.
-        con::GotoXY(1, 1);
-        con::Write(" ");
+        term::GotoXY(1, 1);
+        term::Write(" ");
     }
     screen.SetDisplay(display);
     if (ScreenAdapter == Adapter::Undetected) {
-        con::WriteLn();
-        con::Write("Error : Cannot detect the type of screen in use");
-        con::Bell();
-        con::WriteLn();
+        term::WriteLn();
+        term::Write("Error : Cannot detect the type of screen in use");
+        term::Bell();
+        term::WriteLn();
         throw platform::ImmediateExit{255};
     }
-    con::GotoXY(col, row);
+    term::GotoXY(col, row);
     for (auto& s : slots) s.reset();
     initialised = true;
 }
@@ -73,8 +73,8 @@ void SaveScreen(int n) {
     if (!initialised) DetectScreen();
     Slot& slot = TakeSlot(n);
     platform::TheScreen().CopyFromVideo(Segment(), slot.Cells.data(), 4000);
-    slot.Col = con::WhereX();
-    slot.Row = con::WhereY();
+    slot.Col = term::WhereX();
+    slot.Row = term::WhereY();
 }
 
 void RestoreScreen(int n) {
@@ -82,7 +82,7 @@ void RestoreScreen(int n) {
     if (!initialised) DetectScreen();
     Slot& slot = TakeSlot(n);
     platform::TheScreen().CopyToVideo(Segment(), slot.Cells.data(), 4000);
-    con::GotoXY(slot.Col, slot.Row);
+    term::GotoXY(slot.Col, slot.Row);
 }
 
 void ResetScreenSlots() {

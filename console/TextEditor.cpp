@@ -5,7 +5,7 @@
 
 #include "console/FieldEditor.h"
 #include "console/LineEditor.h"
-#include "platform/Console.h"
+#include "platform/TermIo.h"
 
 namespace console {
 namespace {
@@ -19,17 +19,17 @@ void WriteBar(uint8_t savedAttr) {
     std::string_view title = std::string_view(EditTitle).substr(0, MaxTextLength);
     int run = 50;
     if (title.empty()) {
-        con::Write(Replicate(2, Rule));
+        term::Write(Replicate(2, Rule));
     } else {
         SetReverseAttr();
-        con::Write(" ");
-        con::Write(title);
-        con::Write(" ");
-        con::SetTextAttr(savedAttr);
+        term::Write(" ");
+        term::Write(title);
+        term::Write(" ");
+        term::SetTextAttr(savedAttr);
         run -= static_cast<int>(title.size());
     }
-    con::Write(Replicate(run, Rule));
-    con::Write(BarEnd);
+    term::Write(Replicate(run, Rule));
+    term::Write(BarEnd);
 }
 
 bool FitsJoined(const std::string& a, const std::string& b) {
@@ -55,9 +55,9 @@ void JoinWithPrevious(EditorState& s) {
     --s.LineNo;
     auto removed = s.Current--;
     s.WantedColumn = static_cast<int>(s.Current->Text.size()) + 1;
-    con::DelLine();
-    con::GotoXY(s.WantedColumn, s.LineNo);
-    con::Write(removed->Text);
+    term::DelLine();
+    term::GotoXY(s.WantedColumn, s.LineNo);
+    term::Write(removed->Text);
     s.Current->Text += removed->Text;
     s.Lines.erase(removed);
     --s.LineCount;
@@ -67,10 +67,10 @@ void JoinWithNext(EditorState& s) {
     auto next = std::next(s.Current);
     if (next == s.Lines.end() || !FitsJoined(s.Current->Text, next->Text)) return;
     // The join point is just after Current's text, where its end marker stood.
-    con::GotoXY(static_cast<int>(s.Current->Text.size()) + 1, s.LineNo);
-    con::Write(next->Text);
-    con::GotoXY(1, s.LineNo + 1);
-    con::DelLine();
+    term::GotoXY(static_cast<int>(s.Current->Text.size()) + 1, s.LineNo);
+    term::Write(next->Text);
+    term::GotoXY(1, s.LineNo + 1);
+    term::DelLine();
     s.Current->Text += next->Text;
     s.Lines.erase(next);
     --s.LineCount;
@@ -79,11 +79,11 @@ void JoinWithNext(EditorState& s) {
 void DeleteLine(EditorState& s) {
     if (!s.Current->Text.empty()) DeletedLine = s.Current->Text.substr(0, MaxTextLength);
     if (std::next(s.Current) == s.Lines.end()) {
-        con::GotoXY(1, s.LineNo);
-        con::ClrEol();
+        term::GotoXY(1, s.LineNo);
+        term::ClrEol();
         s.Current->Text.clear();
     } else {
-        con::DelLine();
+        term::DelLine();
         s.Current = s.Lines.erase(s.Current);
         --s.LineCount;
     }
@@ -98,13 +98,13 @@ void InsertLine(EditorState& s, bool fromDeleted) {
         size_t cut = std::min(rest.size(), static_cast<size_t>(s.WantedColumn - 1));
         line.Text = rest.substr(0, cut);
         rest.erase(0, cut);
-        con::GotoXY(1, s.LineNo);
-        con::Write(rest);
-        con::ClrEol();
+        term::GotoXY(1, s.LineNo);
+        term::Write(rest);
+        term::ClrEol();
     }
-    con::GotoXY(1, s.LineNo);
-    con::InsLine();
-    con::Write(line.Text);
+    term::GotoXY(1, s.LineNo);
+    term::InsLine();
+    term::Write(line.Text);
     s.Lines.insert(s.Current, std::move(line));
     ++s.LineNo;
     s.WantedColumn = 1;
@@ -121,8 +121,8 @@ void TidyEnd(store::LineList& lines) {
 
 void EditText(store::LineList& head) {
     EditorState s{head, head.begin()};
-    s.SavedAttr = con::TextAttr();
-    con::ClrScr();
+    s.SavedAttr = term::TextAttr();
+    term::ClrScr();
     if (head.empty()) head.emplace_back();
 
     // Rows and lines must agree: lines beyond the screen's share are kept
@@ -133,10 +133,10 @@ void EditText(store::LineList& head) {
 
     for (const auto& line : head) {
         ++s.LineCount;
-        con::GotoXY(1, s.LineCount);
-        con::Write(line.Text);
+        term::GotoXY(1, s.LineCount);
+        term::Write(line.Text);
     }
-    con::GotoXY(1, s.LineCount + 1);
+    term::GotoXY(1, s.LineCount + 1);
     WriteBar(s.SavedAttr);
 
     s.Current = head.begin();

@@ -9,11 +9,10 @@
 #include "frame/Shared.h"
 #include "frame/Text.h"
 #include "netware/NetWare.h"
-#include "platform/Console.h"
-#include "platform/Delivery.h"
+#include "platform/BlockIo.h"
 #include "platform/DosAttrib.h"
 #include "platform/Files.h"
-#include "screen/MessageView.h"
+#include "platform/TermIo.h"
 #include "store/Ring.h"
 
 namespace delivery {
@@ -53,12 +52,12 @@ std::string DirectoryOf(const std::string& path) {
 
 void ShowSubject(const std::string& subject) {
     HighlightOn();
-    con::Lf();
-    con::Write(console::Replicate(80, "\xCD"));
-    con::Write(frame::PadLeft(subject, subject.size() / 2 + 40));
-    con::Lf();
-    con::Cr();
-    con::Write(console::Replicate(80, "\xCD"));
+    term::Lf();
+    term::Write(console::Replicate(80, "\xCD"));
+    term::Write(frame::PadLeft(subject, subject.size() / 2 + 40));
+    term::Lf();
+    term::Cr();
+    term::Write(console::Replicate(80, "\xCD"));
     HighlightOff();
 }
 
@@ -69,23 +68,23 @@ void ShowSubject(const std::string& subject) {
 // rows above where the status starts, however long the last one was.
 void ClearStatusRows(int statusRow) {
     for (int row = statusRow + 1; row >= statusRow; --row) {
-        con::GotoXY(1, row);
-        con::ClrEol();
+        term::GotoXY(1, row);
+        term::ClrEol();
     }
 }
 
 std::string ChooseTarget(std::string& target) {
     std::string lastName;
     int code = -1;
-    const int statusRow = con::WhereY();
+    const int statusRow = term::WhereY();
     for (;;) {
         ClearStatusRows(statusRow);
         WriteHighlighted(target);
-        con::Write(" ");
-        con::Bell();
-        con::Write(StatusText(code));
-        con::ClrEol();
-        con::GotoXY(1, statusRow - 2);
+        term::Write(" ");
+        term::Bell();
+        term::Write(StatusText(code));
+        term::ClrEol();
+        term::GotoXY(1, statusRow - 2);
         code = AskFileName(target);
         if (code == 0 && target == lastName) code = 2;   // ENTER twice on a name: overwrite it
         lastName = target;
@@ -110,7 +109,7 @@ bool ReceiveInto(const std::string& copyPath, const std::string& fresh, const st
 
 } // namespace
 
-void AcceptTransferFile() {
+void AcceptTransferFile(std::string_view senderName) {
     store::Message& message = store::Current();
     message.Flags.Remove('T');   // offered once only
     const std::string& field = message.TransferField;
@@ -123,21 +122,21 @@ void AcceptTransferFile() {
     std::string fresh;
     try {
         if (!frame::IsBlank(message.Subject)) ShowSubject(message.Subject);
-        con::Lf();
-        con::Write(screen::SenderName + " has sent the file ");
+        term::Lf();
+        term::Write(std::string(senderName) + " has sent the file ");
         WriteHighlighted(offered);
-        con::WriteLn(" to you.");
-        con::Write("You may change the name if you wish, including the path specification.");
-        con::Lf();
-        con::Lf();
-        con::Lf();
-        con::WriteLn();
+        term::WriteLn(" to you.");
+        term::Write("You may change the name if you wish, including the path specification.");
+        term::Lf();
+        term::Lf();
+        term::Lf();
+        term::WriteLn();
         std::string target = StartingFileName(offered);
-        const int statusRow = con::WhereY();
+        const int statusRow = term::WhereY();
         fresh = ChooseTarget(target);
         ClearStatusRows(statusRow);
-        con::Write("Transferring now ");
-        con::ClrEol();
+        term::Write("Transferring now ");
+        term::ClrEol();
         if (ReceiveInto(copyPath, fresh, target)) {
             frame::ApplyAttrSpec("-RHSA", copyPath);
             platform::RemoveFile(copyPath);
@@ -148,9 +147,9 @@ void AcceptTransferFile() {
         message.Flags.Add('T');   // the reader has gone: the file waits for the next run
         throw;
     }
-    con::Write("Transfer failed.");
-    con::Bell();
-    con::WriteLn();
+    term::Write("Transfer failed.");
+    term::Bell();
+    term::WriteLn();
     frame::WaitForKey();
 }
 

@@ -9,7 +9,7 @@
 
 namespace delivery {
 
-void CommandLineSendMessage() {
+int CommandLineSendMessage() {
     if (!addressing::PromptAddressees()) frame::FatalError(5, "Addressees cannot be found");
     // Names left out of a full table did not get the message either.
     const bool someUnknown = addressing::UnknownAddressee || addressing::AddresseesDropped;
@@ -19,11 +19,11 @@ void CommandLineSendMessage() {
     ReadTextLines(file, store::Current().Body);
     if (store::Current().Body.empty()) frame::FatalError(4, file + " does not exist, or is empty");
     store::StampMessage();
-    DeliverMessage();
+    const int unserved = DeliverMessage();
     frame::CommandLineSend = false;
     // An unknown word is an addressee who did not get the message: the exit
     // code must tell a script so.
-    UnservedAddressees = LastDeliveryUnserved + (someUnknown ? 1 : 0);
+    return unserved + (someUnknown ? 1 : 0);
 }
 
 } // namespace delivery

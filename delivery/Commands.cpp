@@ -6,8 +6,7 @@
 #include "delivery/Deliver.h"
 #include "frame/Program.h"
 #include "frame/Text.h"
-#include "platform/Console.h"
-#include "screen/MessageView.h"
+#include "platform/TermIo.h"
 #include "store/Mailbox.h"
 #include "store/Ring.h"
 
@@ -43,10 +42,10 @@ void SendCommand() {
     if (!addressing::PromptAddressees()) return;
     ComposeNewMessage([] {
         store::Message& message = store::Current();
-        con::Lf();
-        con::Cr();
-        con::Write("Subject :");
-        message.Subject = console::EditField(con::WhereX() + 1, con::WhereY(), 69, console::CharRange(' ', '~'), "");
+        term::Lf();
+        term::Cr();
+        term::Write("Subject :");
+        message.Subject = console::EditField(term::WhereX() + 1, term::WhereY(), 69, console::CharRange(' ', '~'), "");
         ChooseMessageFlags();
         console::EditTitle = frame::Cut("New message for " + addressing::AddressText, 80);
         console::EditText(message.Body);
@@ -55,13 +54,13 @@ void SendCommand() {
     if (store::Current().Body.empty()) store::DeleteCurrentMessage();
 }
 
-void AnswerCommand() {
+void AnswerCommand(std::string_view senderName) {
     store::MessageRef answered = store::CurrentMessage;
     std::string author = frame::StripNameChars(answered->From);
     addressing::AddressText = author;
     addressing::AddresseeTable[1] = author;
     addressing::AddresseeCount = 1;
-    bool fromSomeoneElse = screen::SenderName != frame::UserId;
+    bool fromSomeoneElse = senderName != frame::UserId;
     ComposeNewMessage([&] {
         store::Message& message = store::Current();
         ChooseMessageFlags();
@@ -82,19 +81,19 @@ void AnswerCommand() {
     }
 }
 
-void CopyCommand() {
+void CopyCommand(std::string_view senderName) {
     if (!addressing::PromptAddressees()) return;
     TransferName.clear();
     store::Message& message = store::Current();
     const store::MessageFlags before = message.Flags;
     try {
-        ChooseMessageFlags();
+        ChooseMessageFlags(true);
     } catch (const platform::Hangup&) {
         message.Flags = before;
         TransferName.clear();
         throw;
     }
-    message.CopiedBy = screen::SenderName != frame::UserId ? frame::UserId : std::string();
+    message.CopiedBy = senderName != frame::UserId ? frame::UserId : std::string();
     DeliverMessage();
 }
 

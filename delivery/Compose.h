@@ -13,12 +13,16 @@ namespace delivery {
 inline std::string FileNameText;   // up to 67
 
 void SendCommand();
-void AnswerCommand();
-void CopyCommand();
+// SenderName: the author of the message on screen.
+void AnswerCommand(std::string_view senderName);
+void CopyCommand(std::string_view senderName);
 void EditCommand();
-void CommandLineSendMessage();
+// Returns how many addressees did not get the message (an unknown word
+// counts as one).
+int CommandLineSendMessage();
 
-void ChooseMessageFlags();
+// A Copy passes on a message that exists already, so F is not offered.
+void ChooseMessageFlags(bool copying = false);
 void ShowYesNo(bool on);
 int AskFileName(std::string& name);
 int TryOpenFile(const std::string& name);

@@ -4,9 +4,9 @@
 #include "delivery/Highlight.h"
 #include "frame/AttrSpec.h"
 #include "netware/NetWare.h"
-#include "platform/Console.h"
-#include "platform/Delivery.h"
+#include "platform/BlockIo.h"
 #include "platform/Files.h"
+#include "platform/TermIo.h"
 
 namespace delivery {
 namespace {
@@ -14,13 +14,13 @@ namespace {
 constexpr size_t BlockSize = 4096;
 
 void ReportWriteError(const std::string& destination) {
-    con::Lf();
-    con::Cr();
-    con::Write("An error occurred while writing to ");
+    term::Lf();
+    term::Cr();
+    term::Write("An error occurred while writing to ");
     WriteHighlighted(destination);
-    con::Lf();
-    con::Cr();
-    con::WriteLn();
+    term::Lf();
+    term::Cr();
+    term::WriteLn();
 }
 
 // Copies block after block until a read gives nothing more. A failing read
@@ -39,7 +39,7 @@ void CopyBlocks(platform::BlockReader& source, platform::BlockWriter& destinatio
             netware::LockHeld = false;
             return;
         }
-        con::Write(".");
+        term::Write(".");
         netware::LockHeld = true;
     }
 }
@@ -64,9 +64,9 @@ void CopyFileData(const std::string& source, const std::string& destination) {
         }
     }
     reader.Close();
-    con::Lf();
-    con::Cr();
-    con::WriteLn();
+    term::Lf();
+    term::Cr();
+    term::WriteLn();
 }
 
 } // namespace delivery

@@ -8,8 +8,8 @@
 #include "frame/Text.h"
 #include "netware/Locking.h"
 #include "netware/NetWare.h"
-#include "platform/Console.h"
-#include "platform/Delivery.h"
+#include "platform/BlockIo.h"
+#include "platform/TermIo.h"
 #include "store/Mailbox.h"
 #include "store/Ring.h"
 
@@ -64,13 +64,13 @@ AppendOutcome AppendMessage(const std::string& path, const std::string& text) {
 
 // One addressee's mailbox under its lock. False when the message did not get there.
 bool DeliverTo(const std::string& name, store::Message& message, const std::string& text) {
-    con::Lf();
-    con::Cr();
-    con::Write(name + " ");
+    term::Lf();
+    term::Cr();
+    term::Write(name + " ");
     std::string path = frame::MailDir + name;
     netware::LockMailbox(path, false);
     if (!netware::LockHeld) {
-        con::Write("- mailbox locked.  ");
+        term::Write("- mailbox locked.  ");
         frame::WaitForKey();
         return false;
     }
@@ -83,19 +83,19 @@ bool DeliverTo(const std::string& name, store::Message& message, const std::stri
     if (outcome == AppendOutcome::NotOpened) {
         // Left unprotected, as clearing the attributes before the open leaves it.
         frame::ApplyAttrSpec("-rhs", path);
-        con::Write("- unable to open mailbox.  ");
+        term::Write("- unable to open mailbox.  ");
         frame::WaitForKey();
         served = false;
     } else {
         if (outcome == AppendOutcome::NotFinished) {
-            con::Write("- unable to finish writing to mailbox.  ");
+            term::Write("- unable to finish writing to mailbox.  ");
             frame::WaitForKey();
             served = false;
         }
         frame::ApplyAttrSpec("-s+arh", path);
         if (message.Flags.Has('I')) {
             netware::NotifyUser(name, frame::UserId + " has sent you an IMMEDIATE E-mail message.");
-            if (netware::LockHeld) con::Write("- Flash message sent");
+            if (netware::LockHeld) term::Write("- Flash message sent");
         }
     }
     netware::UnlockMailbox(path);
@@ -104,16 +104,16 @@ bool DeliverTo(const std::string& name, store::Message& message, const std::stri
 
 } // namespace
 
-void DeliverMessage() {
-    LastDeliveryUnserved = 0;
-    if (!frame::CommandLineSend) con::ClrScr();
+int DeliverMessage() {
+    int unserved = 0;
+    if (!frame::CommandLineSend) term::ClrScr();
     store::Message& message = store::Current();
     bool fileChosen = !frame::IsBlank(TransferName);
     if (message.Body.empty() && !fileChosen) {
-        con::Write("No message to send.");
-        for (int i = 0; i < 4; ++i) con::Bell();
-        con::WriteLn();
-        return;
+        term::Write("No message to send.");
+        for (int i = 0; i < 4; ++i) term::Bell();
+        term::WriteLn();
+        return 0;
     }
     // A copied message may still name the transfer copy of an earlier
     // delivery; its new addressees must not be offered (and delete) it. Only
@@ -124,16 +124,17 @@ void DeliverMessage() {
     message.Flags.Add('U');
     std::string text;
     store::WriteMessage(text);
-    con::WriteLn("Sending message to: ");
+    term::WriteLn("Sending message to: ");
     for (; addressing::AddresseeCount > 0; --addressing::AddresseeCount) {
         const std::string& name = addressing::AddresseeTable[addressing::AddresseeCount];
         if (!name.empty() && name[0] == '$') continue;   // a list name a wildcard brought in
-        if (frame::IsBlank(name) || !DeliverTo(name, message, text)) ++LastDeliveryUnserved;
+        if (frame::IsBlank(name) || !DeliverTo(name, message, text)) ++unserved;
     }
     message.Flags.Remove('U');
     store::MailboxChanged = true;
-    con::WriteLn();
+    term::WriteLn();
     if (fileChosen || message.Flags.Has('I')) frame::WaitForKey();
+    return unserved;
 }
 
 } // namespace delivery

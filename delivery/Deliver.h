@@ -8,14 +8,9 @@ namespace delivery {
 
 inline std::string TransferName;   // the file chosen for transfer; blank = none
 inline std::string TransferTemp;   // full path of the transfer copy
-// Addressees of the last delivery that did not get the message.
-inline int LastDeliveryUnserved = 0;
-// Addressees the command-line send did not reach (an unknown word counts):
-// what the run's exit code reports. Later deliveries of the same run, such as
-// a receipt, leave it alone.
-inline int UnservedAddressees = 0;
-
-void DeliverMessage();
+// Puts the current message into every addressee's mailbox; returns how many
+// addressees did not get it.
+int DeliverMessage();
 void SendTransferFile();
 std::string CreateTransferTemp();
 void CopyFileData(const std::string& source, const std::string& destination);

@@ -1,9 +1,9 @@
 #include "console/FieldEditor.h"
 #include "delivery/Compose.h"
 #include "frame/Shared.h"
-#include "platform/Console.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
+#include "platform/TermIo.h"
 
 namespace delivery {
 
@@ -15,10 +15,10 @@ int TryOpenFile(const std::string& name) {
 // File names are taken as typed: Linux names are case-sensitive, and an
 // upper-cased name would be another file.
 int AskFileName(std::string& name) {
-    con::Write("File name :");
-    name = console::EditField(con::WhereX() + 1, con::WhereY(), FileNameWidth, FileNameChars(), name);
-    con::Lf();
-    con::WriteLn();
+    term::Write("File name :");
+    name = console::EditField(term::WhereX() + 1, term::WhereY(), FileNameWidth, FileNameChars(), name);
+    term::Lf();
+    term::WriteLn();
     return TryOpenFile(name);
 }
 

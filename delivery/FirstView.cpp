@@ -6,30 +6,29 @@
 #include "frame/Program.h"
 #include "frame/Text.h"
 #include "netware/NetWare.h"
-#include "screen/MessageView.h"
 #include "store/Mailbox.h"
 #include "store/Ring.h"
 
 namespace delivery {
 
-void FirstViewEffects() {
+void FirstViewEffects(std::string_view senderName) {
     store::Message& message = store::Current();
     const bool acts = message.Flags.Has('T') || message.Flags.Has('R') || message.Flags.Has('I');
-    if (message.Flags.Has('T')) AcceptTransferFile();
+    if (message.Flags.Has('T')) AcceptTransferFile(senderName);
     if (message.Flags.Has('R')) {
-        SendReceipt();
+        SendReceipt(senderName);
         if (message.Flags.Has('I'))
-            netware::NotifyUser(screen::SenderName, frame::UserId + " is reading your IMMEDIATE message.");
+            netware::NotifyUser(senderName, frame::UserId + " is reading your IMMEDIATE message.");
     }
     message.Flags.Remove('I');
     // Saved at the next pass, so that nothing is offered or sent twice.
     if (acts) store::MailboxChanged = true;
 }
 
-void SendReceipt() {
+void SendReceipt(std::string_view senderName) {
     store::MessageRef received = store::CurrentMessage;
     addressing::AddressText.clear();
-    addressing::AddresseeTable[1] = frame::StripNameChars(screen::SenderName);
+    addressing::AddresseeTable[1] = frame::StripNameChars(senderName);
     addressing::AddresseeCount = 1;
     received->Flags.Remove('R');   // never a second receipt, whatever happens below
     store::NewMessage();

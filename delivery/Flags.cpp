@@ -6,8 +6,7 @@
 #include "delivery/Compose.h"
 #include "delivery/Dialogs.h"
 #include "netware/NetWare.h"
-#include "platform/Console.h"
-#include "screen/MailboxScreen.h"
+#include "platform/TermIo.h"
 #include "store/Ring.h"
 
 namespace delivery {
@@ -32,60 +31,60 @@ constexpr std::array<FlagLine, 7> FlagLines{{
 constexpr int ChoiceColumn = 25;
 
 void DrawFlagsScreen(const std::string& allowed) {
-    con::ClrScr();
-    con::GotoXY(1, 2);
+    term::ClrScr();
+    term::GotoXY(1, 2);
     console::SetReverseAttr();
-    con::Write(" Message to " + addressing::AddressText + " ");
+    term::Write(" Message to " + addressing::AddressText + " ");
     console::SetNormalAttr();
-    con::GotoXY(1, 5);
-    con::Write("Current setting of flags for this message:");
+    term::GotoXY(1, 5);
+    term::Write("Current setting of flags for this message:");
     for (const FlagLine& line : FlagLines) {
         if (allowed.find(line.Letter) == std::string::npos) continue;
-        con::GotoXY(1, line.Row);
-        con::Write(std::string(line.Label) + std::string(9, ' ') + "Press \"" + line.Letter + "\" to change");
+        term::GotoXY(1, line.Row);
+        term::Write(std::string(line.Label) + std::string(9, ' ') + "Press \"" + line.Letter + "\" to change");
         if (line.Letter == 'L') {
-            con::GotoXY(1, 16);
-            con::Write(console::Replicate(51, "\xC4"));
+            term::GotoXY(1, 16);
+            term::Write(console::Replicate(51, "\xC4"));
         }
     }
-    con::GotoXY(1, 22);
-    con::Write("Press ENTER when satisfied with your choices. ");
+    term::GotoXY(1, 22);
+    term::Write("Press ENTER when satisfied with your choices. ");
 }
 
 } // namespace
 
 void ShowYesNo(bool on) {
     console::SetReverseAttr();
-    con::Write(on ? " YES " : "  NO ");
+    term::Write(on ? " YES " : "  NO ");
     console::SetNormalAttr();
 }
 
 // The flag letters this dialog offers for the message being composed.
-std::string AllowedFlags() {
+std::string AllowedFlags(bool copying) {
     std::string allowed = "ALPR";
     if (netware::NetWarePresent()) allowed += 'I';
-    if (screen::CommandKey != 'C') allowed += 'F';
+    if (!copying) allowed += 'F';
     if (addressing::AddresseeCount == 1) allowed += 'T';
     return allowed;
 }
 
-void ChooseMessageFlags() {
+void ChooseMessageFlags(bool copying) {
     store::Message& message = store::Current();
-    const std::string allowed = AllowedFlags();
+    const std::string allowed = AllowedFlags(copying);
     if (addressing::AddresseeCount != 1) message.Flags.Remove('T');
     DrawFlagsScreen(allowed);
     for (;;) {
         for (const FlagLine& line : FlagLines) {
             if (allowed.find(line.Letter) == std::string::npos) continue;
-            con::GotoXY(ChoiceColumn, line.Row);
+            term::GotoXY(ChoiceColumn, line.Row);
             ShowYesNo(message.Flags.Has(line.Letter));
         }
-        con::GotoXY(46, 22);
-        int key = con::ReadKey();
+        term::GotoXY(46, 22);
+        int key = term::ReadKey();
         if (key == 13) break;
         // An extended key is one key: its scan code must not pass for a letter.
         if (key == 0) {
-            con::ReadKey();
+            term::ReadKey();
             continue;
         }
         if (key >= 'a' && key <= 'z') key -= 'a' - 'A';

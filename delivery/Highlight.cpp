@@ -1,15 +1,15 @@
 #include "delivery/Highlight.h"
 
-#include "platform/Console.h"
+#include "platform/TermIo.h"
 
 namespace delivery {
 
-void HighlightOn() { con::SetTextAttr(con::TextAttr() | 0x08); }
-void HighlightOff() { con::SetTextAttr(con::TextAttr() & ~0x08); }
+void HighlightOn() { term::SetTextAttr(term::TextAttr() | 0x08); }
+void HighlightOff() { term::SetTextAttr(term::TextAttr() & ~0x08); }
 
 void WriteHighlighted(std::string_view text) {
     HighlightOn();
-    con::Write(text);
+    term::Write(text);
     HighlightOff();
 }
 

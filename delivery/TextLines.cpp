@@ -3,7 +3,7 @@
 
 #include "console/TextEditor.h"
 #include "delivery/Compose.h"
-#include "platform/Delivery.h"
+#include "platform/BlockIo.h"
 #include "platform/Errors.h"
 
 namespace delivery {

@@ -6,7 +6,7 @@
 #include "frame/Program.h"
 #include "frame/Text.h"
 #include "netware/NetWare.h"
-#include "platform/Console.h"
+#include "platform/TermIo.h"
 #include "store/Ring.h"
 
 namespace delivery {
@@ -22,27 +22,27 @@ void SendTransferFile() {
     TransferTemp = CreateTransferTemp();
     if (TransferTemp.empty()) return;
     store::Message& message = store::Current();
-    con::Lf();
-    con::Cr();
-    con::Write("Transferring ");
+    term::Lf();
+    term::Cr();
+    term::Write("Transferring ");
     WriteHighlighted(TransferName);
-    con::Write(" to " + addressing::AddressText);
-    con::Lf();
-    con::Cr();
-    con::WriteLn();
+    term::Write(" to " + addressing::AddressText);
+    term::Lf();
+    term::Cr();
+    term::WriteLn();
     CopyFileData(TransferName, TransferTemp);
-    con::Write("Transfer ");
+    term::Write("Transfer ");
     if (!netware::LockHeld) {
-        con::Write("failed.");
-        con::Bell();
-        con::WriteLn();
+        term::Write("failed.");
+        term::Bell();
+        term::WriteLn();
         message.Flags.Remove('T');
         message.TransferField.clear();
         return;
     }
-    con::Write("successful.");
-    con::Lf();
-    con::WriteLn();
+    term::Write("successful.");
+    term::Lf();
+    term::WriteLn();
     TransferName = BareFileName(TransferName);
     TransferTemp = BareFileName(TransferTemp);
     message.TransferField = frame::Cut(TransferTemp + " " + TransferName, 25);

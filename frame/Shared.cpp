@@ -1,16 +1,16 @@
 #include "frame/Shared.h"
 
-#include "platform/Console.h"
 #include "platform/Files.h"
+#include "platform/TermIo.h"
 
 namespace frame {
 
 void WaitForKey() {
-    con::Write("Strike a key when ready . . . ");
-    con::ReadKeyOrEnd();
-    con::GotoXY(1, con::WhereY());
-    con::ClrEol();
-    while (con::KeyPressed()) con::ReadKeyOrEnd();
+    term::Write("Strike a key when ready . . . ");
+    term::ReadKeyOrEnd();
+    term::GotoXY(1, term::WhereY());
+    term::ClrEol();
+    while (term::KeyPressed()) term::ReadKeyOrEnd();
 }
 
 std::string DriveDirectory(int) { return platform::CurrentDirectory(); }
@@ -23,11 +23,11 @@ std::string DirectoryWithSlash() {
 
 void WriteMenuLabel(std::string_view label) {
     if (label.empty()) return;
-    con::SetTextAttr(con::TextAttr() | 0x08);
-    con::Write(label.substr(0, 1));
-    con::SetTextAttr(con::TextAttr() & ~0x08);
-    con::Write(label.substr(1));
-    con::Write(" ");
+    term::SetTextAttr(term::TextAttr() | 0x08);
+    term::Write(label.substr(0, 1));
+    term::SetTextAttr(term::TextAttr() & ~0x08);
+    term::Write(label.substr(1));
+    term::Write(" ");
 }
 
 } // namespace frame

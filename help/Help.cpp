@@ -5,7 +5,7 @@
 
 #include "frame/Shared.h"
 #include "help/Pages.h"
-#include "platform/Console.h"
+#include "platform/TermIo.h"
 
 namespace help {
 namespace {
@@ -34,9 +34,9 @@ int ToUpper(int key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; 
 // code would otherwise act as a letter (PAGE DOWN, 81, as Q would leave).
 char ReadHelpKey() {
     for (;;) {
-        int key = con::ReadKey();
+        int key = term::ReadKey();
         if (key == 0) {
-            con::ReadKey();
+            term::ReadKey();
             continue;
         }
         key = key == EscapeKey ? Quit : ToUpper(key);
@@ -46,7 +46,7 @@ char ReadHelpKey() {
 
 // Every page's label but the one on view (pages 1 and 2 both leave out Main).
 void WriteLabelBar(char letter) {
-    con::GotoXY(1, 1);
+    term::GotoXY(1, 1);
     frame::WriteMenuLabel("Next");
     for (const Label& label : PageLabels)
         if (label.Letter != letter) frame::WriteMenuLabel(label.Text);
@@ -56,13 +56,13 @@ void WriteLabelBar(char letter) {
 } // namespace
 
 void ShowHelp(char start) {
-    const uint8_t base = con::TextAttr();
+    const uint8_t base = term::TextAttr();
     char letter = static_cast<char>(ToUpper(static_cast<unsigned char>(start)));
     if (!Accepted(letter) || letter == Quit) letter = 'M';
     int page = PageCount + 1;   // so that a start of N shows page 1
     do {
-        con::ClrScr();
-        con::GotoXY(1, 2);
+        term::ClrScr();
+        term::GotoXY(1, 2);
         if (letter == Next) {
             if (++page > PageCount) page = 1;
             letter = HelpKeys[page - 1];
@@ -73,7 +73,7 @@ void ShowHelp(char start) {
         WriteLabelBar(letter);
         letter = ReadHelpKey();
     } while (letter != Quit);
-    con::ClrScr();
+    term::ClrScr();
 }
 
 } // namespace help

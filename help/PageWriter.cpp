@@ -1,7 +1,7 @@
 #include "help/PageWriter.h"
 
 #include "console/FieldEditor.h"
-#include "platform/Console.h"
+#include "platform/TermIo.h"
 
 namespace help {
 namespace {
@@ -17,16 +17,16 @@ constexpr int HeadingRun = 22;
 
 std::string SingleLine(int count) { return console::Replicate(count, SingleHorizontal); }
 
-void PageWriter::High() { con::SetTextAttr(base_ | Intensity); }
+void PageWriter::High() { term::SetTextAttr(base_ | Intensity); }
 
-void PageWriter::Low() { con::SetTextAttr(base_ & ~Intensity); }
+void PageWriter::Low() { term::SetTextAttr(base_ & ~Intensity); }
 
 void PageWriter::At(int row, int col, std::string_view text) {
-    con::GotoXY(col, row);
-    con::Write(text);
+    term::GotoXY(col, row);
+    term::Write(text);
 }
 
-void PageWriter::Then(std::string_view text) { con::Write(text); }
+void PageWriter::Then(std::string_view text) { term::Write(text); }
 
 void PageWriter::Lines(int row, std::initializer_list<std::string_view> lines) {
     for (std::string_view line : lines) At(row++, 1, line);

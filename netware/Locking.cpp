@@ -5,10 +5,10 @@
 #include "datetime/DateTime.h"
 #include "netware/NetWare.h"
 #include "netware/ShellCalls.h"
-#include "platform/Console.h"
 #include "platform/LockFiles.h"
 #include "platform/Pause.h"
 #include "platform/Shell.h"
+#include "platform/TermIo.h"
 
 namespace netware {
 namespace {
@@ -73,7 +73,7 @@ std::optional<std::string> EntryOf(const std::optional<std::string>& bytes) {
 // A foreign entry is shown through its NUL, which shows as a blank.
 void ShowEntry(std::string entry) {
     if (!entry.empty()) entry.back() = ' ';
-    con::Write(entry);
+    term::Write(entry);
 }
 
 // Judges a lock file whose holder has ended (its flock is gone) by its
@@ -97,7 +97,7 @@ bool TakeOver(int fd, bool leaveStale) {
     int held = MinutesOfDay(entry);
     int now = MinutesOfDay(datetime::TimeText());
     if (now >= held - 5 && now <= held + 5) return false;
-    con::Write("- Old lock cleared");
+    term::Write("- Old lock cleared");
     WriteLockEntry(fd);
     return true;
 }

@@ -23,14 +23,4 @@ Clock& TheClock();
 // Installs a clock (not owned); nullptr goes back to the system clock.
 void SetClock(Clock* clock);
 
-// A clock that stands still at the time it is given; tests move it by hand.
-class FixedClock : public Clock {
-public:
-    explicit FixedClock(LocalTime t) : time_(t) {}
-    LocalTime Now() override { return time_; }
-    void Set(LocalTime t) { time_ = t; }
-private:
-    LocalTime time_;
-};
-
 } // namespace platform

@@ -6,28 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/Faults.h"
 #include "platform/UniqueFd.h"
 
 namespace platform {
 namespace {
-
-struct Fault {
-    FaultPoint point = FaultPoint::None;
-    int err = 0;
-    int after = 0;
-} fault;
-
-// True (with errno set) when an injected fault hits this operation.
-bool Faulted(FaultPoint point) {
-    if (fault.point != point) return false;
-    if (fault.after > 0) {
-        --fault.after;
-        return false;
-    }
-    errno = fault.err;
-    fault.point = FaultPoint::None;
-    return true;
-}
 
 int WriteAll(int fd, std::string_view data) {
     size_t done = 0;
@@ -56,8 +39,6 @@ void SyncDirectoryOf(const std::string& path) {
 
 } // namespace
 
-void InjectFault(FaultPoint point, int err, int afterCount) { fault = {point, err, afterCount}; }
-void ClearFaults() { fault = {}; }
 
 FileKind KindOf(const std::string& path) {
     struct stat st {};

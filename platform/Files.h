@@ -55,9 +55,5 @@ int RenameFile(const std::string& from, const std::string& to);
 std::string CurrentDirectory();
 int ChangeDirectory(const std::string& path);
 
-// Test seam: makes the next matching operation fail with Err.
-enum class FaultPoint { None, Write, Sync, Rename, Create, Read };
-void InjectFault(FaultPoint point, int err, int afterCount = 0);
-void ClearFaults();
 
 } // namespace platform

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "platform/Cp437.h"
-#include "platform/Console.h"
+#include "platform/TermIo.h"
 
 namespace platform {
 

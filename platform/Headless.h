@@ -60,14 +60,4 @@ private:
     bool secondPending_ = false;
 };
 
-// Decodes a fixed string, for tests.
-class StringKeyDecoder : public ByteKeyDecoder {
-public:
-    explicit StringKeyDecoder(std::string bytes) : bytes_(std::move(bytes)) {}
-private:
-    int ReadByte() override { return pos_ < bytes_.size() ? static_cast<unsigned char>(bytes_[pos_++]) : -1; }
-    std::string bytes_;
-    size_t pos_ = 0;
-};
-
 } // namespace platform

@@ -3,7 +3,6 @@
 // is a 0 followed by its scan code, the second code always waiting once the
 // 0 has been read.
 
-#include <deque>
 #include <optional>
 #include <string_view>
 
@@ -24,35 +23,6 @@ public:
     virtual bool KeyWaiting() = 0;
     // True when it is already known that no further key will come.
     virtual bool InputEnded() { return false; }
-};
-
-// Keys given in advance, for tests and for replaying.
-class ScriptedKeyboard : public Keyboard {
-public:
-    ScriptedKeyboard() = default;
-    explicit ScriptedKeyboard(std::string_view bytes) { Type(bytes); }
-    // Each byte a key; "\r" is Enter.
-    void Type(std::string_view bytes) {
-        for (unsigned char c : bytes) keys_.push_back(c);
-    }
-    void Extended(int scan) { keys_.push_back(0); keys_.push_back(scan); }
-    void Key(int code) { keys_.push_back(code); }
-    // Keys typed ahead count as waiting, as on a real keyboard buffer.
-    void SetTypeAhead(bool on) { typeAhead_ = on; }
-    std::optional<int> NextKey() override {
-        if (keys_.empty()) return std::nullopt;
-        int k = keys_.front();
-        keys_.pop_front();
-        secondPending_ = (k == 0 && !keys_.empty());
-        return k;
-    }
-    bool KeyWaiting() override { return !keys_.empty() && (typeAhead_ || secondPending_); }
-    bool InputEnded() override { return keys_.empty(); }
-    size_t Remaining() const { return keys_.size(); }
-private:
-    std::deque<int> keys_;
-    bool typeAhead_ = false;
-    bool secondPending_ = false;
 };
 
 } // namespace platform

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "platform/Console.h"
+#include "platform/TermIo.h"
 
 namespace platform {
 namespace {

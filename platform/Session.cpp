@@ -4,14 +4,12 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "platform/Console.h"
 #include "platform/Headless.h"
+#include "platform/TermIo.h"
 #include "platform/Terminal.h"
 
 namespace platform {
 namespace {
-
-bool headlessNow = true;
 
 extern "C" void OnHangupSignal(int) { SetHangupPending(true); }
 
@@ -39,14 +37,12 @@ ConsoleSession::ConsoleSession() {
     if (terminal) {
         terminal_ = std::make_unique<Terminal>(TheScreen());
         SetKeyboard(terminal_.get());
-        headlessNow = false;
     } else {
         display_ = std::make_unique<HeadlessDisplay>(STDOUT_FILENO);
         keyboard_ = std::make_unique<HeadlessKeyboard>(STDIN_FILENO);
         TheScreen().SetDisplay(display_.get());
         TheScreen().SetVideoMode(7);
         SetKeyboard(keyboard_.get());
-        headlessNow = true;
     }
 }
 
@@ -63,6 +59,5 @@ void ConsoleSession::End(bool keepScreen) {
     SetKeyboard(nullptr);
 }
 
-bool RunningHeadless() { return headlessNow; }
 
 } // namespace platform

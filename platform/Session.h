@@ -30,7 +30,4 @@ private:
     bool ended_ = false;
 };
 
-// Whether the running console is headless (no session counts as headless).
-bool RunningHeadless();
-
 } // namespace platform

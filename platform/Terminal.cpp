@@ -15,8 +15,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "platform/Console.h"
 #include "platform/Cp437.h"
+#include "platform/TermIo.h"
 
 namespace platform {
 namespace {
@@ -136,10 +136,10 @@ void Terminal::End(bool keepScreen) {
         out += '\n';
     }
     if (unknownType_)
-        out += "mail cannot use the terminal type \"" + *unknownType_ + "\" (TERM).\n";
+        out += "dirmail cannot use the terminal type \"" + *unknownType_ + "\" (TERM).\n";
     else if (!screen_.Usable())
         out += "The terminal is " + std::to_string(cols_) + " x " + std::to_string(rows_) +
-               "; mail needs at least 80 columns and 25 rows.\n";
+               "; dirmail needs at least 80 columns and 25 rows.\n";
     WriteAll(STDOUT_FILENO, out);
 }
 

@@ -3,9 +3,9 @@
 #include "console/FieldEditor.h"
 #include "delivery/Compose.h"
 #include "frame/Shared.h"
-#include "platform/Console.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
+#include "platform/TermIo.h"
 
 namespace screen {
 namespace {
@@ -13,13 +13,13 @@ namespace {
 constexpr int FileFieldWidth = 65;
 
 void ExplainFiling() {
-    con::WriteLn("You can file this message in any text file.  If you specify a new file");
-    con::WriteLn("name, the file will be created.  If you give the name of an existing file,");
-    con::WriteLn("the message will be added to the end of it.");
-    con::WriteLn();
-    con::WriteLn("(To take no action, clear the line and press ENTER.)");
-    con::WriteLn();
-    con::Write("File name :");
+    term::WriteLn("You can file this message in any text file.  If you specify a new file");
+    term::WriteLn("name, the file will be created.  If you give the name of an existing file,");
+    term::WriteLn("the message will be added to the end of it.");
+    term::WriteLn();
+    term::WriteLn("(To take no action, clear the line and press ENTER.)");
+    term::WriteLn();
+    term::Write("File name :");
 }
 
 // The field starts from the current directory; one too long for the field
@@ -31,15 +31,15 @@ std::string InitialFileName() {
 
 void ReportOpenFailure(int code) {
     switch (code) {
-    case 2: con::Write("No file name given."); break;
-    case 3: con::Write("Incorrect pathname."); break;
-    case 5: con::Write("Access denied."); break;
+    case 2: term::Write("No file name given."); break;
+    case 3: term::Write("Incorrect pathname."); break;
+    case 5: term::Write("Access denied."); break;
     default:
-        con::WriteNum(code);
-        con::Write(" : Unable to open file.");
+        term::WriteNum(code);
+        term::Write(" : Unable to open file.");
         break;
     }
-    con::Bell();
+    term::Bell();
 }
 
 // Appends the printout to an existing file or creates a missing one; never
@@ -64,9 +64,9 @@ void FileCommand() {
     const console::CharSet allowed = console::CharRange('!', '~', "*?");
     do {
         name = console::EditField(13, 8, FileFieldWidth, allowed, name);
-        con::Lf();
-        con::WriteLn();
-        con::ClrEol();   // the previous attempt's message
+        term::Lf();
+        term::WriteLn();
+        term::ClrEol();   // the previous attempt's message
         if (!name.empty()) {
             if (int code = FilePrintout(name))
                 ReportOpenFailure(code);

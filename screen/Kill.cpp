@@ -5,9 +5,9 @@
 #include "frame/AttrSpec.h"
 #include "frame/Program.h"
 #include "frame/Shared.h"
-#include "platform/Console.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
+#include "platform/TermIo.h"
 #include "screen/MailboxLock.h"
 
 namespace screen {
@@ -16,34 +16,34 @@ namespace {
 constexpr std::string_view SupervisorId = "SUPERVIS";
 
 void Warn() {
-    con::WriteLn("As " + frame::UserId + ", you can kill any user's mailbox.  The mailbox");
-    con::WriteLn("will not be reinstated until the relevant user uses mail again.");
-    con::Write("Use this facility with care, as its effect cannot be undone.");
-    con::Lf();
-    con::WriteLn();
+    term::WriteLn("As " + frame::UserId + ", you can kill any user's mailbox.  The mailbox");
+    term::WriteLn("will not be reinstated until the relevant user uses mail again.");
+    term::Write("Use this facility with care, as its effect cannot be undone.");
+    term::Lf();
+    term::WriteLn();
 }
 
 void RefuseSeveral() {
-    con::Lf();
-    con::WriteLn("The program will not permit you to kill more than one");
-    con::Write("mailbox at once.  Please specify a single mailbox name.");
-    con::Bell();
-    con::Lf();
-    con::WriteLn();
+    term::Lf();
+    term::WriteLn("The program will not permit you to kill more than one");
+    term::Write("mailbox at once.  Please specify a single mailbox name.");
+    term::Bell();
+    term::Lf();
+    term::WriteLn();
 }
 
 // Deleted under the mailbox's own lock, so no sender is appending to it.
 void DeleteMailbox(const std::string& path) {
     MailboxLock lock(path);
     if (!lock.Held()) {
-        con::WriteLn("Mailbox is locked.  Please try later.");
+        term::WriteLn("Mailbox is locked.  Please try later.");
         return;
     }
     frame::ApplyAttrSpec("-rhs", path);
     if (int err = platform::RemoveFile(path)) platform::RaiseIoFailure(err, path);
-    con::Write("Mailbox deleted");
-    con::Lf();
-    con::WriteLn();
+    term::Write("Mailbox deleted");
+    term::Lf();
+    term::WriteLn();
 }
 
 } // namespace

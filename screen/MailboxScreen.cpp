@@ -6,7 +6,7 @@
 #include "delivery/Compose.h"
 #include "frame/Program.h"
 #include "help/Help.h"
-#include "platform/Console.h"
+#include "platform/TermIo.h"
 #include "screen/Kill.h"
 #include "screen/MailboxLock.h"
 #include "screen/MessageView.h"
@@ -27,10 +27,10 @@ void SaveIfChanged() {
 
 void ShowEmptyMailbox() {
     console::SetReverseAttr();
-    con::GotoXY(1, 3);
-    con::Write(" Your mailbox ");
-    con::GotoXY(1, 4);
-    con::Write(" is empty.    ");
+    term::GotoXY(1, 3);
+    term::Write(" Your mailbox ");
+    term::GotoXY(1, 4);
+    term::Write(" is empty.    ");
     console::SetNormalAttr();
 }
 
@@ -48,11 +48,11 @@ void NextMessage() {
 
 void RunCommand(char key) {
     switch (key) {
-    case 'A': delivery::AnswerCommand(); break;
+    case 'A': delivery::AnswerCommand(SenderName); break;
     case 'B':
         if (store::HasCurrent()) store::CurrentMessage = store::PrevOf(store::CurrentMessage);
         break;
-    case 'C': delivery::CopyCommand(); break;
+    case 'C': delivery::CopyCommand(SenderName); break;
     case 'D':
         if (store::HasCurrent()) {
             store::DeleteCurrentMessage();
@@ -81,7 +81,7 @@ void RunCommand(char key) {
 void MailboxPass() {
     // Nothing may act for a user who has gone: no message is marked read,
     // no receipt sent and no file offered once input has ended.
-    if (con::InputEnded()) throw platform::Hangup{};
+    if (term::InputEnded()) throw platform::Hangup{};
     SaveIfChanged();
     if (store::HasCurrent())
         ShowMessage();
@@ -90,8 +90,8 @@ void MailboxPass() {
     OfferedCommands = BuildOfferedCommands();
     ShowMenu();
     CommandKey = ReadCommandKey();
-    con::ClrScr();
-    con::WriteLn();   // command output starts on row 2
+    term::ClrScr();
+    term::WriteLn();   // command output starts on row 2
     RunCommand(CommandKey);
 }
 

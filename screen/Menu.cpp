@@ -4,8 +4,8 @@
 
 #include "console/FieldEditor.h"
 #include "frame/Shared.h"
-#include "platform/Console.h"
 #include "platform/Keyboard.h"
+#include "platform/TermIo.h"
 #include "store/Ring.h"
 
 namespace screen {
@@ -39,8 +39,8 @@ constexpr int EscapeKey = 27;
 
 // The command letter a key stands for; 0 for none.
 char CommandOfKey() {
-    int key = con::ReadKey();
-    if (key == 0) return con::KeyPressed() ? ExtendedCommand(con::ReadKey()) : 0;
+    int key = term::ReadKey();
+    if (key == 0) return term::KeyPressed() ? ExtendedCommand(term::ReadKey()) : 0;
     if (key == EscapeKey) return 'Q';
     if (key >= 'a' && key <= 'z') return static_cast<char>(key - 'a' + 'A');
     return key < 128 ? static_cast<char>(key) : 0;
@@ -49,15 +49,15 @@ char CommandOfKey() {
 } // namespace
 
 void ShowMenu() {
-    con::GotoXY(1, 1);
+    term::GotoXY(1, 1);
     if (store::UnreadCount > 0) {
         console::SetReverseAttr();
-        con::Write(" ");
-        con::WriteNum(store::UnreadCount);
-        con::Write(" more ");
+        term::Write(" ");
+        term::WriteNum(store::UnreadCount);
+        term::Write(" more ");
         console::SetNormalAttr();
     }
-    con::ClrEol();
+    term::ClrEol();
     for (const MenuLabel& item : MenuLabels)
         if (OfferedCommands.test(static_cast<unsigned char>(item.Key))) frame::WriteMenuLabel(item.Label);
 }

@@ -6,7 +6,7 @@
 #include "delivery/FirstView.h"
 #include "frame/Program.h"
 #include "frame/Text.h"
-#include "platform/Console.h"
+#include "platform/TermIo.h"
 #include "store/Ring.h"
 
 namespace screen {
@@ -21,33 +21,33 @@ constexpr size_t SubjectBarWidth = 69;
 void DrawSubjectBar(std::string_view subject) {
     std::string_view shown = subject.substr(0, SubjectBarWidth);
     if (frame::IsBlank(shown)) return;
-    con::GotoXY(70 - static_cast<int>(shown.size()), 25);
+    term::GotoXY(70 - static_cast<int>(shown.size()), 25);
     if (console::ColourMode())
-        con::SetTextAttr(shown.starts_with("Reply: ") ? ReplyBarAttr : SubjectBarAttr);
+        term::SetTextAttr(shown.starts_with("Reply: ") ? ReplyBarAttr : SubjectBarAttr);
     else
         console::SetReverseAttr();
-    con::ClrEol();
-    con::Write(" Subject: ");
-    con::Write(shown);
+    term::ClrEol();
+    term::Write(" Subject: ");
+    term::Write(shown);
 }
 
 void DrawHeader(store::Message& m) {
-    con::GotoXY(1, 2);
+    term::GotoXY(1, 2);
     console::SetReverseAttr();
-    con::ClrEol();
-    con::Write(" From ");
-    con::Write(m.From);
+    term::ClrEol();
+    term::Write(" From ");
+    term::Write(m.From);
     if (!m.CopiedBy.empty()) {
-        con::Write(" (via ");
-        con::Write(m.CopiedBy);
-        con::Write(")");
+        term::Write(" (via ");
+        term::Write(m.CopiedBy);
+        term::Write(")");
     }
     if (!m.Recipients.empty()) {
-        con::Write(" to ");
-        con::Write(m.Recipients);
+        term::Write(" to ");
+        term::Write(m.Recipients);
     }
-    con::Write(", ");
-    con::Write(m.DateStamp);
+    term::Write(", ");
+    term::Write(m.DateStamp);
 }
 
 } // namespace
@@ -57,11 +57,11 @@ void ShowMessage() {
                                                               : store::Current().CopiedBy, 8);
     // Receipts, read notices and transfers happen once, when a message from
     // someone else is first seen.
-    if (SenderName != frame::UserId) delivery::FirstViewEffects();
+    if (SenderName != frame::UserId) delivery::FirstViewEffects(SenderName);
 
     store::Message& m = store::Current();
     console::SetNormalAttr();
-    con::ClrScr();
+    term::ClrScr();
     DrawSubjectBar(m.Subject);
     DrawHeader(m);
     // Being shown is what makes a message read.
@@ -70,21 +70,21 @@ void ShowMessage() {
         --store::UnreadCount;
     }
     if (!m.Flags.Empty()) {
-        con::Write("   Flags : ");
-        con::Write(m.Flags.Letters());
+        term::Write("   Flags : ");
+        term::Write(m.Flags.Letters());
     }
     console::SetNormalAttr();
-    // Every byte of a header or body is drawn as its glyph (con::Write):
+    // Every byte of a header or body is drawn as its glyph (term::Write):
     // mailboxes are written by others and must never act on the screen.
     if (m.Body.empty()) {
-        con::Lf();
-        con::Cr();
-        con::Write("Blank message.");
+        term::Lf();
+        term::Cr();
+        term::Write("Blank message.");
     }
     for (const store::MessageLine& line : m.Body) {
-        con::Lf();
-        con::Cr();
-        con::Write(line.Text);
+        term::Lf();
+        term::Cr();
+        term::Write(line.Text);
     }
 }
 

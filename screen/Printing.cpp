@@ -4,8 +4,8 @@
 
 #include "frame/Program.h"
 #include "frame/Shared.h"
-#include "platform/Console.h"
 #include "platform/Printer.h"
+#include "platform/TermIo.h"
 #include "screen/MessageView.h"
 #include "store/Ring.h"
 
@@ -14,26 +14,26 @@ namespace {
 
 // On Linux a missing or refusing printer is common: it is told, never fatal.
 void ReportNotPrinted(const platform::PrintResult& result) {
-    con::WriteLn();
+    term::WriteLn();
     if (result.Result == platform::PrintResult::Outcome::NotStarted) {
-        con::Write("The message was not printed (lpr: ");
-        con::Write(std::strerror(result.Detail));
-        con::Write(").");
+        term::Write("The message was not printed (lpr: ");
+        term::Write(std::strerror(result.Detail));
+        term::Write(").");
     } else {
-        con::Write("The message was not printed (lpr ended with status ");
-        con::WriteNum(result.Detail);
-        con::Write(").");
+        term::Write("The message was not printed (lpr ended with status ");
+        term::WriteNum(result.Detail);
+        term::Write(").");
     }
-    con::Bell();
-    con::WriteLn();
-    con::WriteLn();
+    term::Bell();
+    term::WriteLn();
+    term::WriteLn();
     frame::WaitForKey();
 }
 
 } // namespace
 
 void PrintCommand() {
-    con::Write("Printing . . .");
+    term::Write("Printing . . .");
     std::string printout;
     WritePrintout(printout);
     platform::PrintResult result = platform::PrintRaw(printout);

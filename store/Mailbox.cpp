@@ -10,7 +10,7 @@
 #include "frame/AttrSpec.h"
 #include "frame/FatalError.h"
 #include "frame/Program.h"
-#include "platform/Delivery.h"
+#include "platform/BlockIo.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "store/MailboxReader.h"

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "console/TextEditor.h"
+#include "platform/Faults.h"
 #include "platform/Files.h"
 
 namespace addressing::test {
@@ -196,10 +197,11 @@ TEST_F(DistListTest, ListThatCannotBeWrittenKeepsTheOldAndTellsTheUser) {
     OpenDistList();
     ASSERT_TRUE(netware::LockHeld);
     DistLines.push_back({"BOB"});
-    platform::InjectFault(platform::FaultPoint::Sync, ENOSPC);
-    Keys.Type("k");
-    SaveDistList();
-    platform::ClearFaults();
+    {
+        platform::ScopedFault fault(platform::FaultPoint::Sync, ENOSPC);
+        Keys.Type("k");
+        SaveDistList();
+    }
     EXPECT_EQ(Listed("$STAFF"), "ANN\r\n");
     EXPECT_NE(testsupport::ScreenText().find("$STAFF could not be saved"), std::string::npos);
     EXPECT_EQ(Keys.Remaining(), 0u);

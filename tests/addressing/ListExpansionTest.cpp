@@ -1,6 +1,7 @@
 #include "AddressingFixture.h"
 
 #include "addressing/ListExpansion.h"
+#include "platform/Faults.h"
 #include "platform/Files.h"
 
 namespace addressing::test {
@@ -132,9 +133,10 @@ TEST_F(ListExpansionTest, ListLockedBySomeoneElseIsNotReadButKnown) {
 TEST_F(ListExpansionTest, UnreadableListReleasesItsLock) {
     // The list vanished or cannot be read once its lock is held.
     ListFile("$STAFF", "ANN\r\n");
-    platform::InjectFault(platform::FaultPoint::Read, EIO);
-    ExpandAddressList("$STAFF BOB");
-    platform::ClearFaults();
+    {
+        platform::ScopedFault fault(platform::FaultPoint::Read, EIO);
+        ExpandAddressList("$STAFF BOB");
+    }
     EXPECT_EQ(Table(), (Names{"BOB"}));
     ExpectNoLocksLeft();
 }

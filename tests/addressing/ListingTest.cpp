@@ -1,7 +1,7 @@
 #include "AddressingFixture.h"
 
 #include "console/FieldEditor.h"
-#include "platform/Console.h"
+#include "platform/TermIo.h"
 
 namespace addressing::test {
 namespace {
@@ -33,7 +33,7 @@ TEST_F(ListingTest, EmptyAddressTextListsEveryoneWithListsHighlighted) {
     EXPECT_EQ(AttrOfCell(0), console::NormalAttr() | 0x08);
     EXPECT_EQ(AttrOfCell(1), console::NormalAttr());
     EXPECT_EQ(AttrOfCell(2), console::NormalAttr());
-    EXPECT_EQ(con::TextAttr(), console::NormalAttr());
+    EXPECT_EQ(term::TextAttr(), console::NormalAttr());
     EXPECT_EQ(Keys.Remaining(), 0u);
 }
 
@@ -85,7 +85,7 @@ TEST_F(ListingTest, LoggedOnUsersInRedWithNetWare) {
     EXPECT_EQ(testsupport::Row(NameRow), "      ANN       ZED");
     EXPECT_EQ(AttrOfCell(0), console::NormalAttr());
     EXPECT_EQ(AttrOfCell(1), 0x1C);
-    EXPECT_EQ(con::TextAttr(), console::NormalAttr());
+    EXPECT_EQ(term::TextAttr(), console::NormalAttr());
 }
 
 } // namespace

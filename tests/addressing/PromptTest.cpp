@@ -55,7 +55,7 @@ TEST_F(PromptTest, PromptOffersThePreviousAddressees) {
     Keys.Type("\r");
     EXPECT_TRUE(PromptAddressees());
     EXPECT_EQ(testsupport::Row(1), "Enter the addressee : ANN ZED");
-    EXPECT_EQ(con::WhereY(), 2);
+    EXPECT_EQ(term::WhereY(), 2);
     EXPECT_EQ(Table(), (Names{"ANN", "ZED"}));
 }
 

@@ -18,7 +18,7 @@ class FieldEditorTest : public testsupport::ProgramTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
-        con::SetTextAttr(0x17);
+        term::SetTextAttr(0x17);
     }
     // The characters of row Y from column X on, Count of them.
     static std::string Cells(int x, int y, int count) {
@@ -34,20 +34,20 @@ TEST_F(FieldEditorTest, EnterAtOnceGivesTheInitialTextCutToWidth) {
     // The box is reverse video; the cursor stands after the text, just
     // right of the full box.
     for (int x = 10; x <= 13; ++x) EXPECT_EQ(AttrAt(x, 5), ReverseAttr);
-    EXPECT_EQ(con::WhereX(), 14);
-    EXPECT_EQ(con::WhereY(), 5);
+    EXPECT_EQ(term::WhereX(), 14);
+    EXPECT_EQ(term::WhereY(), 5);
 }
 
 TEST_F(FieldEditorTest, EmptyInitialShowsABlankBoxWithTheCursorInItsFirstCell) {
-    con::GotoXY(1, 3);
-    con::Write("..........");
-    con::GotoXY(1, 1);
+    term::GotoXY(1, 3);
+    term::Write("..........");
+    term::GotoXY(1, 1);
     Keys.Type("\r");
     EXPECT_EQ(EditField(3, 3, 5, Printable, ""), "");
     EXPECT_EQ(Cells(1, 3, 10), "..     ...");
     for (int x = 3; x <= 7; ++x) EXPECT_EQ(AttrAt(x, 3), ReverseAttr) << x;
     EXPECT_EQ(AttrAt(8, 3), 0x17);
-    EXPECT_EQ(con::WhereX(), 3);
+    EXPECT_EQ(term::WhereX(), 3);
 }
 
 TEST_F(FieldEditorTest, EveryEndKeyGivesTheSameText) {
@@ -97,7 +97,7 @@ TEST_F(FieldEditorTest, DeletionsRepaintTheBoxWithoutLeftovers) {
     EXPECT_EQ(EditField(5, 4, 8, Printable, "abcdef"), "bcd");
     EXPECT_EQ(Cells(5, 4, 8), "bcd     ");
     EXPECT_EQ(Cells(13, 4, 1), " ");
-    EXPECT_EQ(con::WhereX(), 8);
+    EXPECT_EQ(term::WhereX(), 8);
 }
 
 TEST_F(FieldEditorTest, BackspaceAtTheStartAndDeleteOnTheEndMarkerDoNothing) {
@@ -165,20 +165,20 @@ TEST_F(FieldEditorTest, BlanksTypedAtTheEndAreKept) {
 }
 
 TEST_F(FieldEditorTest, PlacementZeroMeansTheCursorsColumnAndRow) {
-    con::GotoXY(1, 7);
-    con::Write("Subject :");
+    term::GotoXY(1, 7);
+    term::Write("Subject :");
     Keys.Type("hi\r");
-    EXPECT_EQ(EditField(con::WhereX() + 1, 0, 69, Printable, ""), "hi");
+    EXPECT_EQ(EditField(term::WhereX() + 1, 0, 69, Printable, ""), "hi");
     EXPECT_EQ(Row(7), "Subject : hi");
     EXPECT_EQ(AttrAt(11, 7), ReverseAttr);
     EXPECT_EQ(AttrAt(79, 7), ReverseAttr);
     EXPECT_NE(AttrAt(80, 7), ReverseAttr);
 
-    con::GotoXY(30, 9);
+    term::GotoXY(30, 9);
     Keys.Type("\r");
     EditField(0, 9, 5, Printable, "q");
     EXPECT_EQ(Cells(30, 9, 1), "q");
-    con::GotoXY(4, 12);
+    term::GotoXY(4, 12);
     Keys.Type("\r");
     EditField(2, 25, 5, Printable, "r");
     EXPECT_EQ(Cells(2, 12, 1), "r");
@@ -200,17 +200,17 @@ TEST_F(FieldEditorTest, AWideBoxIsCutToEndAtColumn79) {
 }
 
 TEST_F(FieldEditorTest, TheCallersAttributeComesBack) {
-    con::SetTextAttr(0x4E);
+    term::SetTextAttr(0x4E);
     Keys.Type("ab\r");
     EditField(1, 1, 10, Printable, "");
-    EXPECT_EQ(con::TextAttr(), 0x4E);
+    EXPECT_EQ(term::TextAttr(), 0x4E);
 }
 
 TEST_F(FieldEditorTest, AHangupPropagatesWithTheAttributeRestored) {
-    con::SetTextAttr(0x1E);
+    term::SetTextAttr(0x1E);
     Keys.Type("ab");
     EXPECT_THROW(EditField(1, 1, 10, Printable, ""), platform::Hangup);
-    EXPECT_EQ(con::TextAttr(), 0x1E);
+    EXPECT_EQ(term::TextAttr(), 0x1E);
 }
 
 TEST_F(FieldEditorTest, UserTextIsDrawnAsGlyphs) {

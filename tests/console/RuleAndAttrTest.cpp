@@ -36,10 +36,10 @@ TEST_F(RuleAndAttrTest, NormalAttrFollowsTheStartUpVideoMode) {
         platform::TheScreen().SetVideoMode(c.Mode);
         EXPECT_EQ(ColourMode(), c.Colour) << "mode " << c.Mode;
         SetNormalAttr();
-        EXPECT_EQ(con::TextAttr(), c.Colour ? 0x17 : 0x07) << "mode " << c.Mode;
-        EXPECT_EQ(NormalAttr(), con::TextAttr());
+        EXPECT_EQ(term::TextAttr(), c.Colour ? 0x17 : 0x07) << "mode " << c.Mode;
+        EXPECT_EQ(NormalAttr(), term::TextAttr());
         SetReverseAttr();
-        EXPECT_EQ(con::TextAttr(), 0x70);
+        EXPECT_EQ(term::TextAttr(), 0x70);
     }
 }
 

@@ -25,15 +25,15 @@ TEST_F(ScreenSaveTest, TheProbeFindsTheAdapterAndLeavesTheScreenAsItWas) {
         platform::ResetScreen();
         auto& screen = platform::TheScreen();
         screen.SetVideoMode(mode);
-        con::Write("A");   // the first probe letter is taken already
-        con::SetTextAttr(0x1E);
-        con::GotoXY(30, 12);
+        term::Write("A");   // the first probe letter is taken already
+        term::SetTextAttr(0x1E);
+        term::GotoXY(30, 12);
         DetectScreen();
         EXPECT_EQ(ScreenAdapter, mode == 7 ? Adapter::Monochrome : Adapter::Colour);
         EXPECT_EQ(Row(1), "A");
         EXPECT_EQ(screen.AttrAt(1, 1), 0x1E);   // written back in the current attribute
-        EXPECT_EQ(con::WhereX(), 30);
-        EXPECT_EQ(con::WhereY(), 12);
+        EXPECT_EQ(term::WhereX(), 30);
+        EXPECT_EQ(term::WhereY(), 12);
     }
 }
 
@@ -55,7 +55,7 @@ TEST_F(ScreenSaveTest, NoUsableScreenEndsWithCode255) {
 }
 
 TEST_F(ScreenSaveTest, SlotsOutsideOneToFiveAreIgnoredWithoutDetection) {
-    con::Write("keep");
+    term::Write("keep");
     for (int slot : {0, 6}) {
         SaveScreen(slot);
         RestoreScreen(slot);
@@ -65,29 +65,29 @@ TEST_F(ScreenSaveTest, SlotsOutsideOneToFiveAreIgnoredWithoutDetection) {
 }
 
 TEST_F(ScreenSaveTest, ASlotKeepsItsLastCopyWithTheCursor) {
-    con::Write("first");
+    term::Write("first");
     SaveScreen(5);
-    con::ClrScr();
-    con::GotoXY(3, 7);
-    con::Write("second");
+    term::ClrScr();
+    term::GotoXY(3, 7);
+    term::Write("second");
     SaveScreen(5);   // overwrites the first copy
-    con::ClrScr();
-    con::Write("scribble");
+    term::ClrScr();
+    term::Write("scribble");
     for (int i = 0; i < 2; ++i) {   // restoring does not empty the slot
         RestoreScreen(5);
         EXPECT_EQ(Row(1), "");
         EXPECT_EQ(Row(7), "  second");
-        EXPECT_EQ(con::WhereX(), 9);
-        EXPECT_EQ(con::WhereY(), 7);
-        con::ClrScr();
+        EXPECT_EQ(term::WhereX(), 9);
+        EXPECT_EQ(term::WhereY(), 7);
+        term::ClrScr();
     }
 }
 
 TEST_F(ScreenSaveTest, SlotsAreSeparate) {
-    con::Write("one");
+    term::Write("one");
     SaveScreen(1);
-    con::ClrScr();
-    con::Write("two");
+    term::ClrScr();
+    term::Write("two");
     SaveScreen(2);
     RestoreScreen(1);
     EXPECT_EQ(Row(1), "one");

@@ -29,7 +29,7 @@ protected:
         ProgramTest::SetUp();
         EditTitle.clear();
         DeletedLine.clear();
-        con::SetTextAttr(0x17);
+        term::SetTextAttr(0x17);
         platform::TheScreen().SetDisplay(&Bells);
     }
     void TearDown() override {
@@ -73,8 +73,8 @@ TEST_F(TextEditorTest, AnEmptyTextShowsOneEmptyLineAndStaysEmpty) {
     Esc();
     EXPECT_EQ(Edit({}), Lines{});
     ExpectScreenShows({""});
-    EXPECT_EQ(con::WhereX(), 1);
-    EXPECT_EQ(con::WhereY(), 1);
+    EXPECT_EQ(term::WhereX(), 1);
+    EXPECT_EQ(term::WhereY(), 1);
 }
 
 TEST_F(TextEditorTest, TypedLinesAreKeptAndShown) {
@@ -85,7 +85,7 @@ TEST_F(TextEditorTest, TypedLinesAreKeptAndShown) {
 }
 
 TEST_F(TextEditorTest, TheTextIsDrawnInTheCallersAttribute) {
-    con::SetTextAttr(0x1E);
+    term::SetTextAttr(0x1E);
     Esc();
     Edit({"abc"});
     EXPECT_EQ(platform::TheScreen().AttrAt(1, 1), 0x1E);
@@ -105,7 +105,7 @@ TEST_F(TextEditorTest, TheBarCarriesTheTitleInReverseVideo) {
     };
     for (const auto& c : cases) {
         platform::ResetScreen();
-        con::SetTextAttr(0x17);
+        term::SetTextAttr(0x17);
         EditTitle = std::string(c.TitleLength, 't');
         Esc();
         Edit({"x"});

@@ -3,6 +3,7 @@
 // failure output, and a fixed clock installed for one test's lifetime.
 
 #include "datetime/DateTime.h"
+#include "TestDoubles.h"
 #include "platform/Clock.h"
 
 #include <ostream>
@@ -32,7 +33,7 @@ public:
     void Set(platform::LocalTime t) { clock_.Set(t); }
 
 private:
-    platform::FixedClock clock_;
+    testsupport::FixedClock clock_;
 };
 
 } // namespace datetime_test

@@ -11,9 +11,10 @@
 #include "TestSupport.h"
 #include "console/FieldEditor.h"
 #include "delivery/FirstView.h"
-#include "platform/Console.h"
-#include "platform/Delivery.h"
+#include "platform/BlockIo.h"
+#include "platform/Faults.h"
 #include "platform/Files.h"
+#include "platform/TermIo.h"
 #include "store/Ring.h"
 
 namespace delivery::test {
@@ -53,7 +54,7 @@ TEST_F(AcceptTest, EnterAcceptsTheOfferedNameInTheCurrentDirectory) {
     Keys.Type("\r");
     store::MailboxChanged = false;
 
-    FirstViewEffects();
+    FirstViewEffects(Sender);
 
     EXPECT_EQ(ReadFile(Target()), "the file's bytes");
     EXPECT_FALSE(platform::Exists(MailPath(CopyName)));
@@ -69,7 +70,7 @@ TEST_F(AcceptTest, EnterAcceptsTheOfferedNameInTheCurrentDirectory) {
 TEST_F(AcceptTest, TheSubjectIsCentredBetweenDoubleRules) {
     Offer(std::string(CopyName) + " MyFile.txt", "Plans");
     Keys.Type("\r");
-    FirstViewEffects();
+    FirstViewEffects(Sender);
     const std::string rule(80, '\xCD');
     EXPECT_TRUE(Shows(rule + "\n" + std::string(40 + 5 / 2 - 5, ' ') + "Plans\n" + rule));
 }
@@ -78,14 +79,14 @@ TEST_F(AcceptTest, AnExistingTargetIsOverwrittenOnlyAfterASecondEnter) {
     WriteFile(Target(), "mine");
     Offer();
     Keys.Type("\r");   // then the user goes: nothing may have changed yet
-    EXPECT_THROW(FirstViewEffects(), platform::Hangup);
+    EXPECT_THROW(FirstViewEffects(Sender), platform::Hangup);
     EXPECT_TRUE(Shows(Target() + " already exists.  Press ENTER to overwrite it."));
     EXPECT_EQ(ReadFile(Target()), "mine");
     EXPECT_EQ(WorkNames(), std::vector<std::string>{"MyFile.txt"});
 
     Display.Transcript.clear();
     Keys.Type("\r\r");
-    FirstViewEffects();
+    FirstViewEffects(Sender);
     EXPECT_TRUE(Shows(Target() + " already exists.  Press ENTER to overwrite it."));
     EXPECT_EQ(ReadFile(Target()), "the file's bytes");
     EXPECT_FALSE(platform::Exists(MailPath(CopyName)));
@@ -101,7 +102,7 @@ TEST_F(AcceptTest, AStatusLineThatWrapsLeavesOneFieldAndNoStaleLines) {
     Keys.Type(target + "\r");        // exists: asked again
     Keys.Key(console::EditKey::ClearLine);
     Keys.Type("/no/such/dir/x\r");   // incorrect path: asked again
-    EXPECT_THROW(FirstViewEffects(), platform::Hangup);
+    EXPECT_THROW(FirstViewEffects(Sender), platform::Hangup);
 
     int fields = 0, exists = 0;
     for (int row = 1; row <= 25; ++row) {
@@ -122,7 +123,7 @@ TEST_F(AcceptTest, AnotherNameIsTestedAfresh) {
     Keys.Type("other\r");   // exists too: asks again
     Keys.Key(25);
     Keys.Type("new.txt\r");
-    FirstViewEffects();
+    FirstViewEffects(Sender);
     EXPECT_EQ(ReadFile(Target()), "mine");
     EXPECT_EQ(ReadFile(Work.Slash() + "other"), "also mine");
     EXPECT_EQ(ReadFile(Work.Slash() + "new.txt"), "the file's bytes");
@@ -138,7 +139,7 @@ TEST_F(AcceptTest, EachUnusableNameIsNamedAndAskedAgain) {
     Keys.Type("dir\r");       // a directory is not a file to replace
     Keys.Key(25);
     Keys.Type("Got.txt\r");
-    FirstViewEffects();
+    FirstViewEffects(Sender);
     EXPECT_TRUE(Shows(" - no name given."));
     EXPECT_TRUE(Shows("none/x - incorrect path."));
     EXPECT_TRUE(Shows("dir - error opening file."));
@@ -150,8 +151,8 @@ TEST_F(AcceptTest, AFailedCopyLeavesTheTargetAndTheTransferCopy) {
     WriteFile(Target(), "mine");
     store::Message& m = Offer();
     Keys.Type("\r\r");
-    platform::InjectBlockFault(platform::BlockFault::Read, EIO);
-    FirstViewEffects();
+    platform::ScopedFault fault(platform::FaultPoint::BlockRead, EIO);
+    FirstViewEffects(Sender);
     EXPECT_EQ(ReadFile(Target()), "mine");
     EXPECT_EQ(WorkNames(), std::vector<std::string>{"MyFile.txt"});
     EXPECT_EQ(ReadFile(MailPath(CopyName)), "the file's bytes");
@@ -165,14 +166,14 @@ TEST_F(AcceptTest, AnOverwrittenTargetKeepsItsPermissions) {
     std::filesystem::permissions(Target(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     Offer();
     Keys.Type("\r\r");
-    FirstViewEffects();
+    FirstViewEffects(Sender);
     EXPECT_EQ(std::filesystem::status(Target()).permissions(),
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST_F(AcceptTest, AHangupGivesTheMessageItsTransferBack) {
     store::Message& m = Offer();
-    EXPECT_THROW(FirstViewEffects(), platform::Hangup);
+    EXPECT_THROW(FirstViewEffects(Sender), platform::Hangup);
     EXPECT_TRUE(m.Flags.Has('T'));
     EXPECT_TRUE(platform::Exists(MailPath(CopyName)));
     EXPECT_TRUE(WorkNames().empty());
@@ -181,7 +182,7 @@ TEST_F(AcceptTest, AHangupGivesTheMessageItsTransferBack) {
 TEST_F(AcceptTest, TheOfferedNameCannotPointElsewhere) {
     Offer(std::string(CopyName) + " ../../x/passwd");
     Keys.Type("\r");
-    FirstViewEffects();
+    FirstViewEffects(Sender);
     EXPECT_TRUE(Shows("JOE has sent the file passwd to you."));
     EXPECT_EQ(ReadFile(Work.Slash() + "passwd"), "the file's bytes");
 }
@@ -189,7 +190,7 @@ TEST_F(AcceptTest, TheOfferedNameCannotPointElsewhere) {
 TEST_F(AcceptTest, AtTheRootTheTargetHasOneSlash) {
     Offer();
     platform::ChangeDirectory("/");
-    EXPECT_THROW(FirstViewEffects(), platform::Hangup);
+    EXPECT_THROW(FirstViewEffects(Sender), platform::Hangup);
     EXPECT_TRUE(Shows("\n/MyFile.txt - press ENTER to accept."));
 }
 
@@ -198,7 +199,7 @@ TEST_F(AcceptTest, AnOldCopyWithTheSystemAttributeIsOffered) {
     SetAttributes(MailPath("AB12CD34"), 0x06);
     Received("JOE", "T").TransferField = "AB12CD34 old.txt";
     Keys.Type("\r");
-    FirstViewEffects();
+    FirstViewEffects(Sender);
     EXPECT_EQ(ReadFile(Work.Slash() + "old.txt"), "old");
     EXPECT_FALSE(platform::Exists(MailPath("AB12CD34")));
 }
@@ -222,7 +223,7 @@ TEST_P(RefusedTest, NothingIsOfferedReadOrDeleted) {
     std::filesystem::create_symlink(MailPath("ANN"), MailPath("FEDCBA98.TMF"));
     store::Message& m = Offer(GetParam().Field);
 
-    FirstViewEffects();
+    FirstViewEffects(Sender);
 
     EXPECT_FALSE(m.Flags.Has('T'));
     EXPECT_EQ(Display.Transcript, "");

@@ -7,9 +7,7 @@
 #include "console/TextEditor.h"
 #include "delivery/Compose.h"
 #include "delivery/Deliver.h"
-#include "platform/Console.h"
-#include "screen/MailboxScreen.h"
-#include "screen/MessageView.h"
+#include "platform/TermIo.h"
 #include "store/Ring.h"
 
 namespace delivery::test {
@@ -82,11 +80,11 @@ TEST_F(CommandsTest, TheSubjectBoxStandsOneBlankAfterItsPrompt) {
 
 TEST_F(CommandsTest, AnswerGoesToTheAuthorWithAReplySubjectAndClearsA) {
     store::Message& answered = Received("J.IM", "AU", "Lunch");
-    screen::SenderName = "J.IM";
+    Sender = "J.IM";
     Type("\rYes.");
     Escape();
 
-    AnswerCommand();
+    AnswerCommand(Sender);
 
     EXPECT_EQ(MailboxText("JIM"),
               std::string("FRED JIM\r\n") + Stamp + "\r\n\r\nUV4.2\r\nReply: Lunch\r\nYes.\r\n\f\r\n");
@@ -107,7 +105,7 @@ TEST_P(AnswerSubjectTest, TheReplySubject) {
     Received("JIM", "", GetParam().Answered);
     Type("\rYes.");
     Escape();
-    AnswerCommand();
+    AnswerCommand(Sender);
     EXPECT_EQ(store::Current().Subject, GetParam().Reply);
 }
 
@@ -121,10 +119,10 @@ INSTANTIATE_TEST_SUITE_P(Subjects, AnswerSubjectTest,
 TEST_F(CommandsTest, AnsweringOnesOwnCopiedMessageLeavesItsObligation) {
     store::Message& answered = Received("JIM", "A", "Lunch");
     answered.CopiedBy = "FRED";
-    screen::SenderName = "FRED";
+    Sender = "FRED";
     Type("\rYes.");
     Escape();
-    AnswerCommand();
+    AnswerCommand(Sender);
     EXPECT_TRUE(answered.Flags.Has('A'));
     EXPECT_NE(MailboxText("JIM").find("Yes."), std::string::npos);
 }
@@ -133,18 +131,17 @@ TEST_F(CommandsTest, AnAnswerWithoutTextIsDroppedAndTheAnsweredMessageIsCurrent)
     store::Message& answered = Received("JIM", "A", "Lunch");
     Type("\r");
     Escape();
-    AnswerCommand();
+    AnswerCommand(Sender);
     EXPECT_EQ(&store::Current(), &answered);
     EXPECT_TRUE(answered.Flags.Has('A'));
     EXPECT_EQ(store::Messages.size(), 1u);
 }
 
 TEST_F(CommandsTest, CopySendsTheMessageOnUnchangedButForTheCopier) {
-    screen::CommandKey = 'C';
     store::Message& m = Received("JIM", "", "Lunch");
     Type("joe\r\r");
 
-    CopyCommand();
+    CopyCommand(Sender);
 
     EXPECT_EQ(MailboxText("JOE"), "JIM JOE\r\n09:15 - Monday, 21 Dec 26\r\nFRED\r\nUV4.2\r\nLunch\r\nHello.\r\n\f\r\n");
     EXPECT_EQ(m.CopiedBy, "FRED");
@@ -153,31 +150,28 @@ TEST_F(CommandsTest, CopySendsTheMessageOnUnchangedButForTheCopier) {
 }
 
 TEST_F(CommandsTest, CopyingOnesOwnMessageNamesNoCopier) {
-    screen::CommandKey = 'C';
     store::Message& m = Received("FRED", "", "Lunch");
     m.CopiedBy = "ANN";
-    screen::SenderName = "FRED";
+    Sender = "FRED";
     Type("JOE\r\r");
-    CopyCommand();
+    CopyCommand(Sender);
     EXPECT_EQ(m.CopiedBy, "");
 }
 
 TEST_F(CommandsTest, ACopyStartsWithNoFileChosen) {
     testsupport::WriteFile(Work.Slash() + "sent.txt", "data");
     TransferName = Work.Slash() + "sent.txt";   // left from an earlier Send
-    screen::CommandKey = 'C';
     Received("JIM", "", "Lunch");
     Type("JOE\r\r");
-    CopyCommand();
+    CopyCommand(Sender);
     EXPECT_EQ(MailDirNames(), (std::vector<std::string>{"JIM", "JOE"}));
     EXPECT_TRUE(TransferName.empty());
 }
 
 TEST_F(CommandsTest, AHangupInTheCopyDialogLeavesTheFlags) {
-    screen::CommandKey = 'C';
     store::Message& m = Received("JIM", "P", "Lunch");
     Type("JOE\rar");
-    EXPECT_THROW(CopyCommand(), platform::Hangup);
+    EXPECT_THROW(CopyCommand(Sender), platform::Hangup);
     EXPECT_EQ(m.Flags.Letters(), "P");
     EXPECT_EQ(m.CopiedBy, "");
     EXPECT_EQ(MailboxText("JOE"), "");

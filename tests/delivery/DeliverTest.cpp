@@ -12,7 +12,8 @@
 #include "delivery/Deliver.h"
 #include "frame/Program.h"
 #include "netware/Locking.h"
-#include "platform/Delivery.h"
+#include "platform/BlockIo.h"
+#include "platform/Faults.h"
 #include "platform/Files.h"
 #include "store/Mailbox.h"
 #include "store/Ring.h"
@@ -37,7 +38,7 @@ TEST_F(DeliverTest, EveryAddresseeGetsTheMessageUnreadAndTheSenderKeepsItRead) {
     Compose({"Lunch at one?", ""});
     store::MailboxChanged = false;
 
-    DeliverMessage();
+    const int unserved = DeliverMessage();
 
     const std::string message = Stored("FRED ANN JOE", "U", "Lunch at one?\r\n\r\n");
     EXPECT_EQ(MailboxText("ANN"), "old message\r\n\f\r\n" + message);
@@ -49,7 +50,7 @@ TEST_F(DeliverTest, EveryAddresseeGetsTheMessageUnreadAndTheSenderKeepsItRead) {
     EXPECT_FALSE(store::Current().Flags.Has('U'));
     EXPECT_TRUE(store::MailboxChanged);
     EXPECT_EQ(addressing::AddresseeCount, 0);
-    EXPECT_EQ(LastDeliveryUnserved, 0);
+    EXPECT_EQ(unserved, 0);
     EXPECT_FALSE(netware::HoldsLock(MailPath("ANN")));
     EXPECT_FALSE(netware::HoldsLock(MailPath("JOE")));
 }
@@ -58,7 +59,7 @@ TEST_F(DeliverTest, StatusLinesServeNamesInDescendingOrderAndSkipListNames) {
     Addressees({"$STAFF", "ANN", "JOE"});
     Compose({"Hi"});
 
-    DeliverMessage();
+    const int unserved = DeliverMessage();
 
     EXPECT_EQ(Row(1), "Sending message to:");
     EXPECT_EQ(Row(2), "");
@@ -66,7 +67,7 @@ TEST_F(DeliverTest, StatusLinesServeNamesInDescendingOrderAndSkipListNames) {
     EXPECT_EQ(Row(4), "ANN");
     EXPECT_EQ(Row(5), "");
     EXPECT_FALSE(platform::Exists(MailPath("$STAFF")));
-    EXPECT_EQ(LastDeliveryUnserved, 0);
+    EXPECT_EQ(unserved, 0);
     EXPECT_EQ(Display.Transcript.find("Strike a key"), std::string::npos);
 }
 
@@ -87,7 +88,7 @@ TEST_F(DeliverTest, LockedAndUnopenableMailboxesAreReportedAndTheOthersStillServ
     Addressees({"ANN", "BOB", "JOE"});
     Compose({"Hi"});
 
-    DeliverMessage();
+    const int unserved = DeliverMessage();
 
     EXPECT_NE(Display.Transcript.find("ANN - mailbox locked.  Strike a key when ready . . . "), std::string::npos);
     EXPECT_NE(Display.Transcript.find("BOB - unable to open mailbox.  Strike a key when ready . . . "),
@@ -96,7 +97,7 @@ TEST_F(DeliverTest, LockedAndUnopenableMailboxesAreReportedAndTheOthersStillServ
     EXPECT_EQ(Attributes(MailPath("ANN")), 0x03);   // a locked mailbox is not touched
     EXPECT_EQ(Attributes(MailPath("BOB")), 0x00);   // left unprotected, as the failed open found it
     EXPECT_EQ(MailboxText("JOE"), Stored("FRED ANN BOB JOE", "U", "Hi\r\n"));
-    EXPECT_EQ(LastDeliveryUnserved, 2);
+    EXPECT_EQ(unserved, 2);
     EXPECT_FALSE(netware::HoldsLock(MailPath("BOB")));
     EXPECT_TRUE(store::MailboxChanged);
 }
@@ -105,10 +106,10 @@ TEST_F(DeliverTest, AFailedWriteIsReportedAndTheMailboxProtectedAndUnlocked) {
     MakeMailbox("ANN");
     Addressees({"ANN"});
     Compose({"first"});
-    platform::InjectBlockFault(platform::BlockFault::Write, EIO);
-    DeliverMessage();
+    platform::ScopedFault fault(platform::FaultPoint::BlockWrite, EIO);
+    const int unserved = DeliverMessage();
     EXPECT_NE(Display.Transcript.find("ANN - unable to finish writing to mailbox.  Strike a key"), std::string::npos);
-    EXPECT_EQ(LastDeliveryUnserved, 1);
+    EXPECT_EQ(unserved, 1);
     EXPECT_EQ(Attributes(MailPath("ANN")), 0x23);   // "+rh" still applied
     EXPECT_FALSE(netware::HoldsLock(MailPath("ANN")));
 }

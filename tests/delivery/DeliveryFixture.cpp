@@ -10,13 +10,12 @@
 #include "frame/Program.h"
 #include "netware/Locking.h"
 #include "netware/NetWare.h"
-#include "platform/Delivery.h"
+#include "platform/BlockIo.h"
 #include "platform/Directory.h"
+#include "platform/Faults.h"
 #include "platform/Files.h"
 #include "platform/LockFiles.h"
 #include "platform/Pause.h"
-#include "screen/MailboxScreen.h"
-#include "screen/MessageView.h"
 #include "store/Mailbox.h"
 #include "store/Ring.h"
 
@@ -62,14 +61,10 @@ void DeliveryTest::SetUp() {
     ProgramTest::SetUp();
     platform::TheScreen().SetDisplay(&Display);
     platform::SetPauseHook([](std::chrono::milliseconds) {});
-    platform::ClearBlockFaults();
     TransferName.clear();
     TransferTemp.clear();
-    UnservedAddressees = 0;
-    LastDeliveryUnserved = 0;
     FileNameText.clear();
-    screen::CommandKey = 'N';
-    screen::SenderName.clear();
+    Sender.clear();
     console::EditTitle.clear();
     startDir_ = platform::CurrentDirectory();
     platform::ChangeDirectory(Work.Path());
@@ -78,7 +73,6 @@ void DeliveryTest::SetUp() {
 void DeliveryTest::TearDown() {
     ReleaseForeignLocks();
     netware::ResetNetWare();
-    platform::ClearBlockFaults();
     platform::SetPauseHook({});
     platform::ChangeDirectory(startDir_);
     platform::TheScreen().SetDisplay(nullptr);
@@ -113,7 +107,7 @@ store::Message& DeliveryTest::Received(const std::string& from, const std::strin
     m.DateStamp = "09:15 - Monday, 21 Dec 26";
     m.Body = {{"Hello."}};
     for (char c : flags) m.Flags.Add(c);
-    screen::SenderName = from;
+    Sender = from;
     return m;
 }
 

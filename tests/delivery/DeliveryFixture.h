@@ -48,12 +48,15 @@ protected:
     void Addressees(const std::vector<std::string>& names);
     // A new current message from the user, stamped, with these body lines.
     store::Message& Compose(const std::vector<std::string>& body);
-    // The message appended at the end of the ring, made current.
+    // The message appended at the end of the ring, made current; Sender
+    // becomes its author.
     store::Message& Received(const std::string& from, const std::string& flags, const std::string& subject = "");
     // An existing mailbox of the mail directory (read-only and hidden, as at rest).
     void MakeMailbox(const std::string& name, const std::string& content = "");
     std::string MailboxText(const std::string& name) const;
     std::string MailPath(const std::string& name) const { return Mail.Slash() + name; }
+
+    std::string Sender;   // the author of the message on screen
     // Names in the mail directory, sorted.
     std::vector<std::string> MailDirNames() const;
     // Holds the lock of a mailbox as another live run would.

@@ -9,8 +9,7 @@
 #include "DeliveryFixture.h"
 #include "delivery/Compose.h"
 #include "delivery/Deliver.h"
-#include "platform/Console.h"
-#include "screen/MailboxScreen.h"
+#include "platform/TermIo.h"
 #include "store/Ring.h"
 
 namespace delivery::test {
@@ -28,9 +27,9 @@ protected:
     }
     std::string Flags() { return store::Current().Flags.Letters(); }
     // Runs the dialog to its end; the screen as it was before the last key.
-    void Choose(const std::string& keys) {
+    void Choose(const std::string& keys, bool copying = false) {
         Keys.Type(keys);
-        ChooseMessageFlags();
+        ChooseMessageFlags(copying);
     }
 };
 
@@ -66,7 +65,6 @@ class OfferTest : public FlagsTest, public ::testing::WithParamInterface<OfferCa
 TEST_P(OfferTest, OnlyOfferedFlagsAreShownAndSwitched) {
     const OfferCase& c = GetParam();
     if (c.NetWare) UseNetWare();
-    screen::CommandKey = c.Command;
     std::vector<std::string> names = {"ANN", "BOB", "JOE"};
     names.resize(static_cast<size_t>(c.Addressees));
     Start(names);
@@ -76,7 +74,7 @@ TEST_P(OfferTest, OnlyOfferedFlagsAreShownAndSwitched) {
         Keys.Key(25);   // no file after all
         Keys.Type("\r");
     }
-    ChooseMessageFlags();
+    ChooseMessageFlags(c.Command == 'C');
     const std::pair<char, const char*> labels[] = {
         {'I', "Immediate message"}, {'F', "Read message from file."}, {'T', "Transfer a file"}};
     for (auto [letter, label] : labels)
@@ -102,9 +100,8 @@ INSTANTIATE_TEST_SUITE_P(Rules, OfferTest,
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(FlagsTest, SeveralAddresseesRemoveATransferFromACopiedMessage) {
-    screen::CommandKey = 'C';
     Start({"ANN", "JOE"}, "RT");
-    Choose("\r");
+    Choose("\r", true);
     EXPECT_EQ(Flags(), "R");
 }
 

@@ -6,7 +6,6 @@
 #include "platform/Files.h"
 #include "delivery/Deliver.h"
 #include "delivery/FirstView.h"
-#include "screen/MessageView.h"
 #include "store/Ring.h"
 
 namespace delivery::test {
@@ -22,7 +21,7 @@ TEST_F(ReceiptTest, TheSenderGetsAReceiptAndTheReaderKeepsNone) {
     store::Message& received = Received("JOE", "RU", "Lunch");
     store::MailboxChanged = false;
 
-    FirstViewEffects();
+    FirstViewEffects(Sender);
 
     EXPECT_EQ(MailboxText("JOE"), Receipt);
     ASSERT_EQ(store::Messages.size(), 1u);
@@ -33,16 +32,16 @@ TEST_F(ReceiptTest, TheSenderGetsAReceiptAndTheReaderKeepsNone) {
 
 TEST_F(ReceiptTest, AMessageCopiedOnSendsItsReceiptToTheCopier) {
     Received("JOE", "R", "Lunch").CopiedBy = "ANN";
-    screen::SenderName = "ANN";
-    FirstViewEffects();
+    Sender = "ANN";
+    FirstViewEffects(Sender);
     EXPECT_EQ(MailboxText("ANN"), Receipt);
     EXPECT_FALSE(platform::Exists(MailPath("JOE")));
 }
 
 TEST_F(ReceiptTest, TheReceiptStaysInTheMailDirectory) {
     Received("JOE", "R", "Lunch");
-    screen::SenderName = "../JOE";
-    FirstViewEffects();
+    Sender = "../JOE";
+    FirstViewEffects(Sender);
     EXPECT_EQ(MailboxText("JOE"), Receipt);
 }
 
@@ -50,7 +49,7 @@ TEST_F(ReceiptTest, AFileChosenForAnEarlierMessageDoesNotGoWithTheReceipt) {
     testsupport::WriteFile(Work.Slash() + "sent.txt", "data");
     TransferName = Work.Slash() + "sent.txt";
     Received("JOE", "R", "Lunch");
-    FirstViewEffects();
+    FirstViewEffects(Sender);
     EXPECT_EQ(MailboxText("JOE"), Receipt);
     EXPECT_EQ(MailDirNames(), std::vector<std::string>{"JOE"});
 }
@@ -59,7 +58,7 @@ TEST_F(ReceiptTest, ALockedSenderMailboxLosesTheReceiptButNotTheMessage) {
     MakeMailbox("JOE");
     HoldForeignLock("JOE");
     store::Message& received = Received("JOE", "R", "Lunch");
-    FirstViewEffects();
+    FirstViewEffects(Sender);
     EXPECT_EQ(MailboxText("JOE"), "");
     EXPECT_FALSE(received.Flags.Has('R'));
     EXPECT_EQ(store::Messages.size(), 1u);
@@ -70,7 +69,7 @@ TEST_F(ReceiptTest, ReadNoticeOnlyWithRecordedDelivery) {
     UseNetWare();
     Shell.LoggedOn = {"JOE"};
     store::Message& both = Received("JOE", "IR", "Lunch");
-    FirstViewEffects();
+    FirstViewEffects(Sender);
     EXPECT_EQ(both.Flags.Letters(), "");
     ASSERT_EQ(Shell.Broadcasts.size(), 1u);
     EXPECT_EQ(Shell.Broadcasts[0], "FRED is reading your IMMEDIATE message.");
@@ -78,7 +77,7 @@ TEST_F(ReceiptTest, ReadNoticeOnlyWithRecordedDelivery) {
     Shell.Broadcasts.clear();
     store::Message& immediate = Received("JOE", "I", "Lunch");
     store::MailboxChanged = false;
-    FirstViewEffects();
+    FirstViewEffects(Sender);
     EXPECT_EQ(immediate.Flags.Letters(), "");
     EXPECT_TRUE(Shell.Broadcasts.empty());
     EXPECT_TRUE(store::MailboxChanged);
@@ -87,7 +86,7 @@ TEST_F(ReceiptTest, ReadNoticeOnlyWithRecordedDelivery) {
 TEST_F(ReceiptTest, AMessageWithoutEffectFlagsChangesNothing) {
     store::Message& plain = Received("JOE", "AU", "Lunch");
     store::MailboxChanged = false;
-    FirstViewEffects();
+    FirstViewEffects(Sender);
     EXPECT_EQ(plain.Flags.Letters(), "AU");
     EXPECT_FALSE(store::MailboxChanged);
     EXPECT_EQ(MailDirNames(), std::vector<std::string>{});

@@ -11,7 +11,8 @@
 #include "delivery/TransferNames.h"
 #include "frame/Program.h"
 #include "netware/NetWare.h"
-#include "platform/Delivery.h"
+#include "platform/BlockIo.h"
+#include "platform/Faults.h"
 #include "platform/Files.h"
 #include "store/Ring.h"
 
@@ -64,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, CopySizeTest,
 
 TEST_F(CopyFileDataTest, AReadErrorMidwayFailsTheCopyAndRemovesTheFragment) {
     WriteFile(Source(), Bytes(10000));
-    platform::InjectBlockFault(platform::BlockFault::Read, EIO, 1);
+    platform::ScopedFault fault(platform::FaultPoint::BlockRead, EIO, 1);
     CopyFileData(Source(), Destination());
     EXPECT_FALSE(netware::LockHeld);
     EXPECT_EQ(Dots(), ".");
@@ -73,7 +74,7 @@ TEST_F(CopyFileDataTest, AReadErrorMidwayFailsTheCopyAndRemovesTheFragment) {
 
 TEST_F(CopyFileDataTest, AWriteErrorIsReportedAndFailsTheCopy) {
     WriteFile(Source(), Bytes(10000));
-    platform::InjectBlockFault(platform::BlockFault::Write, ENOSPC, 1);
+    platform::ScopedFault fault(platform::FaultPoint::BlockWrite, ENOSPC, 1);
     CopyFileData(Source(), Destination());
     EXPECT_FALSE(netware::LockHeld);
     EXPECT_NE(Display.Transcript.find(".\nAn error occurred while writing to " + Destination() + "\n"),
@@ -83,7 +84,7 @@ TEST_F(CopyFileDataTest, AWriteErrorIsReportedAndFailsTheCopy) {
 
 TEST_F(CopyFileDataTest, ACloseThatLosesDataFailsTheCopy) {
     WriteFile(Source(), Bytes(100));
-    platform::InjectBlockFault(platform::BlockFault::Close, EIO);
+    platform::ScopedFault fault(platform::FaultPoint::BlockClose, EIO);
     CopyFileData(Source(), Destination());
     EXPECT_FALSE(netware::LockHeld);
     EXPECT_FALSE(platform::Exists(Destination()));
@@ -190,7 +191,7 @@ TEST_F(TransferTest, AFailedCopyDropsTheFileButDeliversTheMessage) {
 TEST_F(TransferTest, WithoutATransferCopyTheMessageGoesWithoutAFileAndWithoutTheOldOne) {
     store::Message& m = PrepareTransfer("data");
     m.TransferField = "0A1B2C3D.TMF OLD.TXT";
-    platform::InjectFault(platform::FaultPoint::Create, EACCES);
+    platform::ScopedFault fault(platform::FaultPoint::Create, EACCES);
     DeliverMessage();
     EXPECT_TRUE(Copies().empty());
     EXPECT_TRUE(m.Flags.Has('T'));

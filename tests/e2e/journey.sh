@@ -36,7 +36,7 @@ check "ESCAPE on the mailbox screen quits" tmux_exit keys 0
 tmux -L "$E2E_TMUX" new-session -d -s dumb -x 80 -y 25 \
     "cd '$E2E_WORK' && MAIL='$E2E_MAIL' ID=ANN TERM=dumb '$MAIL_BIN'; echo \"[exit \$?]\"; sleep 30"
 check "TERM=dumb: refused with code 255" tmux_exit dumb 255
-check "TERM=dumb: the terminal type named" tmux_wait dumb 'mail cannot use the terminal type "dumb" (TERM).'
+check "TERM=dumb: the terminal type named" tmux_wait dumb 'dirmail cannot use the terminal type "dumb" (TERM).'
 check "TERM=dumb: no menu drawn" [ -z "$(tmux_screen dumb | grep -F 'Quit')" ]
 
 finish

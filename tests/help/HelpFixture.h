@@ -8,8 +8,8 @@
 
 #include "help/Help.h"
 #include "netware/NetWare.h"
-#include "platform/Console.h"
 #include "platform/Shell.h"
+#include "platform/TermIo.h"
 #include "tests/support/TestSupport.h"
 
 namespace helptest {

@@ -61,8 +61,8 @@ public:
     std::optional<int> NextKey() override {
         if (given_) return std::nullopt;
         given_ = true;
-        con::GotoXY(1, 10);
-        con::Write("scribble");
+        term::GotoXY(1, 10);
+        term::Write("scribble");
         return key_;
     }
     bool KeyWaiting() override { return false; }
@@ -112,21 +112,21 @@ TEST_F(HelpTest, KeysAfterAnExtendedKeyStillCount) {
 class Leaving : public HelpTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(Leaving, ClearsTheScreenAndLeavesTheLowIntensityAttribute) {
-    con::SetTextAttr(0x1F);
+    term::SetTextAttr(0x1F);
     Keys.Type(GetParam());
     help::ShowHelp('M');
     EXPECT_EQ(testsupport::ScreenText(), "");
-    EXPECT_EQ(con::TextAttr(), 0x17);
+    EXPECT_EQ(term::TextAttr(), 0x17);
     EXPECT_EQ(Keys.Remaining(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, Leaving, ::testing::Values("Q", "q", "\x1B", "NFTDESNQ", "zq"));
 
 TEST_F(HelpTest, LeavesFromTheSyntaxPageInTheCallersLowIntensity) {
-    con::SetTextAttr(0x0F);
+    term::SetTextAttr(0x0F);
     Keys.Type("Q");
     help::ShowHelp('S');
-    EXPECT_EQ(con::TextAttr(), 0x07);
+    EXPECT_EQ(term::TextAttr(), 0x07);
     EXPECT_EQ(testsupport::ScreenText(), "");
 }
 
@@ -143,7 +143,7 @@ TEST_F(HelpTest, HangupWhileWaitingPassesThrough) {
 }
 
 TEST_F(HelpTest, LabelBarHighlightsEachFirstLetter) {
-    con::SetTextAttr(0x17);
+    term::SetTextAttr(0x17);
     ViewAfter('M');
     const std::string bar = Row(1);
     for (size_t col = 0; col < bar.size(); ++col) {

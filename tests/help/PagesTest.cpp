@@ -220,7 +220,7 @@ class Intensity : public PagesTest {
 protected:
     void SetUp() override {
         PagesTest::SetUp();
-        con::SetTextAttr(Low);
+        term::SetTextAttr(Low);
     }
     // Every non-blank cell of Row from Col for Length columns has Attr.
     void ExpectRun(int row, int col, int length, uint8_t attr) {
@@ -289,13 +289,13 @@ TEST_F(Intensity, EditingPageHeadings) {
 TEST_F(Intensity, SyntaxPageUsesTheAttributeInForce) {
     // Opened by the help switch, the page is drawn in the caller's attribute;
     // reached from another page, in the low intensity the label bar leaves.
-    con::SetTextAttr(High);
+    term::SetTextAttr(High);
     ViewAfter('S');
     ExpectRun(2, 27, 27, High);
     ExpectRun(6, 1, 60, High);
     ExpectRun(24, 29, 20, High);
 
-    con::SetTextAttr(High);
+    term::SetTextAttr(High);
     ViewAfter('M', "S");
     ASSERT_EQ(PageOnView(), 7);
     ExpectRun(2, 27, 27, Low);
@@ -304,7 +304,7 @@ TEST_F(Intensity, SyntaxPageUsesTheAttributeInForce) {
 
 TEST_F(Intensity, LowIntensityCallerKeepsTwoIntensities) {
     // Monochrome normal attribute: bright white and light grey on black.
-    con::SetTextAttr(0x07);
+    term::SetTextAttr(0x07);
     Open(3);
     ExpectRun(3, 36, 11, 0x0F);
     ExpectRun(6, 1, 10, 0x07);

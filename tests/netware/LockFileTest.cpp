@@ -178,11 +178,11 @@ TEST_F(LockFileTest, LiveLockStandsEvenForTheSameUsersOtherRunAndShowsItsHolder)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Shown);
-        con::ClrScr();
+        term::ClrScr();
         platform::CreatedLock other = platform::CreateLockFile(LockPath(), c.Entry);
         ASSERT_EQ(other.Result, platform::LockCreate::Created);
         for (bool leaveStale : {false, true}) {
-            con::GotoXY(1, 1);
+            term::GotoXY(1, 1);
             netware::LockMailbox(Target(), leaveStale);
             EXPECT_FALSE(netware::LockHeld);
             EXPECT_FALSE(netware::HoldsLock(Target()));
@@ -190,7 +190,7 @@ TEST_F(LockFileTest, LiveLockStandsEvenForTheSameUsersOtherRunAndShowsItsHolder)
             EXPECT_EQ(testsupport::ScreenText(), c.Shown);
             // Shown through its NUL, as a blank, for the caller's text to follow.
             if (!c.Shown.empty()) {
-                EXPECT_EQ(con::WhereX(), static_cast<int>(c.Shown.size()) + 2);
+                EXPECT_EQ(term::WhereX(), static_cast<int>(c.Shown.size()) + 2);
             }
         }
         platform::ReleaseLockFile(LockPath(), std::move(other.Fd));

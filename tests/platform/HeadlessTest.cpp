@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Headless.h"
+#include "TestDoubles.h"
 #include "platform/Keyboard.h"
 #include "platform/Screen.h"
 
@@ -49,7 +50,7 @@ private:
 };
 
 std::vector<int> Keys(const std::string& bytes) {
-    StringKeyDecoder decoder(bytes);
+    testsupport::StringKeyDecoder decoder(bytes);
     std::vector<int> keys;
     while (auto key = decoder.Next()) keys.push_back(*key);
     return keys;

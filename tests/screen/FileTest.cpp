@@ -5,8 +5,9 @@
 #include "ScreenFixture.h"
 #include "delivery/Compose.h"
 #include "frame/Shared.h"
-#include "platform/Console.h"
+#include "platform/Faults.h"
 #include "platform/Files.h"
+#include "platform/TermIo.h"
 #include "screen/MessageView.h"
 #include "screen/Printing.h"
 
@@ -23,8 +24,8 @@ protected:
         ScreenTest::SetUp();
         Add(Spec().Subject("Lunch").Body({"At one?"}));
         ShowMessage();
-        con::ClrScr();
-        con::WriteLn();
+        term::ClrScr();
+        term::WriteLn();
     }
     // Types a whole name into the emptied field and presses ENTER.
     void Name(const std::string& name) {

@@ -7,8 +7,8 @@
 #include "ScreenFixture.h"
 #include "frame/Program.h"
 #include "netware/Locking.h"
-#include "platform/Console.h"
 #include "platform/Files.h"
+#include "platform/TermIo.h"
 #include "screen/Kill.h"
 #include "screen/MailboxScreen.h"
 
@@ -24,8 +24,8 @@ protected:
         for (const char* name : {"JIM", "JOE", "ANN", "SUPERVIS"})
             testsupport::WriteFile(Mailbox(name), "JIM\r\n\x0c\r\n");
         BecomeUser("SUPERVIS");
-        con::ClrScr();
-        con::WriteLn();
+        term::ClrScr();
+        term::WriteLn();
     }
     std::string Mailbox(const std::string& name) const { return Mail.Slash() + name; }
     bool Has(const std::string& text) const { return testsupport::ScreenText().find(text) != std::string::npos; }

@@ -10,8 +10,8 @@
 #include "frame/Program.h"
 #include "netware/Locking.h"
 #include "platform/Files.h"
-#include "platform/Console.h"
 #include "platform/Keyboard.h"
+#include "platform/TermIo.h"
 #include "screen/MailboxScreen.h"
 #include "store/Mailbox.h"
 

@@ -6,8 +6,8 @@
 
 #include "ScreenFixture.h"
 #include "frame/Program.h"
-#include "platform/Console.h"
 #include "platform/Headless.h"
+#include "platform/TermIo.h"
 #include "screen/MessageView.h"
 
 namespace screen::test {

@@ -7,7 +7,7 @@
 
 #include "ScreenFixture.h"
 #include "frame/Program.h"
-#include "platform/Console.h"
+#include "platform/TermIo.h"
 #include "screen/MailboxScreen.h"
 #include "screen/MessageView.h"
 #include "screen/Printing.h"
@@ -79,8 +79,8 @@ protected:
     // Runs the Print command as the mailbox screen does, after ShowMessage.
     void Print() {
         ShowMessage();
-        con::ClrScr();
-        con::WriteLn();
+        term::ClrScr();
+        term::WriteLn();
         PrintCommand();
     }
 

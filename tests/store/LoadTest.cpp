@@ -8,6 +8,7 @@
 #include "StoreTestSupport.h"
 #include "frame/AttrSpec.h"
 #include "frame/Program.h"
+#include "platform/Faults.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "store/Mailbox.h"
@@ -149,7 +150,7 @@ TEST_F(Load, AnExistingMailboxThatCannotBeOpenedIsLeftAlone) {
     std::string before = Stored({Msg("m1")});
     WriteBox(before);
     store::OpenPass = 4;
-    platform::InjectFault(platform::FaultPoint::Read, EACCES);
+    platform::ScopedFault fault(platform::FaultPoint::Read, EACCES);
     frame::FatalExit exit = FatalOf([] { store::LoadMailbox(0); });
     EXPECT_EQ(exit.Code, 1);
     EXPECT_EQ(exit.Text, "Unable to open mailbox file " + Box() + " (pass 5, code 5)");
@@ -192,7 +193,7 @@ TEST_F(Load, AMailboxMadeMeanwhileByASenderKeepsItsContents) {
     std::string delivered = Stored({Msg("m1", {}, "U")});
     WriteBox(delivered);
     testsupport::SetAttributes(Box(), frame::AttrArchive);
-    platform::InjectFault(platform::FaultPoint::Read, ENOENT);
+    platform::ScopedFault fault(platform::FaultPoint::Read, ENOENT);
     store::OpenMailbox();
     EXPECT_EQ(ReadBox(), delivered);
     EXPECT_EQ(testsupport::Attributes(Box()), frame::AttrArchive);

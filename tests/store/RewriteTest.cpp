@@ -7,6 +7,7 @@
 
 #include "StoreTestSupport.h"
 #include "frame/AttrSpec.h"
+#include "platform/Faults.h"
 #include "platform/Files.h"
 #include "store/Mailbox.h"
 #include "store/MailboxReader.h"
@@ -128,7 +129,7 @@ TEST_P(RewriteFault, LeavesTheOldMailboxWholeAndEndsWithCodeNine) {
     LoadThree();
     std::string before = ReadBox();
     store::DeleteCurrentMessage();
-    platform::InjectFault(GetParam().Point, GetParam().Err);
+    platform::ScopedFault fault(GetParam().Point, GetParam().Err);
     frame::FatalExit exit = FatalOf([] { store::RewriteMailbox(); });
     EXPECT_EQ(exit.Code, 9);
     EXPECT_EQ(exit.Text, "Unable to finish writing to mailbox.");

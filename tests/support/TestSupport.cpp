@@ -1,21 +1,16 @@
 #include "TestSupport.h"
 
+#include "ProgramState.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "addressing/Expansion.h"
-#include "addressing/Prompt.h"
-#include "console/ScreenSave.h"
 #include "frame/Program.h"
 #include "platform/DosAttrib.h"
 #include "platform/Files.h"
-#include "netware/Locking.h"
-#include "netware/NetWare.h"
-#include "platform/Shell.h"
-#include "store/Mailbox.h"
-#include "store/Ring.h"
+#include "platform/TermIo.h"
 
 namespace testsupport {
 
@@ -69,32 +64,14 @@ std::string ScreenText() {
 }
 
 void ProgramTest::SetUp() {
-    platform::ResetScreen();
+    ResetProgramState();
     platform::TheScreen().SetVideoMode(3);
     platform::SetKeyboard(&Keys);
     platform::SetClock(&Clock);
-    platform::SetShell(nullptr);
-    platform::SetHangupPending(false);
-    platform::ClearFaults();
-    console::ResetScreenSlots();
-    netware::ReleaseAllLocks();
-    netware::ResetNetWare();
-    store::ResetRing();
-    store::ResetMailboxState();
-    addressing::ClearAddressees();
-    addressing::AddressText.clear();
-    frame::HungUp = false;
     BecomeUser("FRED");
 }
 
-void ProgramTest::TearDown() {
-    netware::ReleaseAllLocks();
-    platform::SetKeyboard(nullptr);
-    platform::SetClock(nullptr);
-    platform::SetShell(nullptr);
-    platform::SetHangupPending(false);
-    platform::ClearFaults();
-}
+void ProgramTest::TearDown() { ResetProgramState(); }
 
 void ProgramTest::BecomeUser(const std::string& user) {
     frame::UserId = user;

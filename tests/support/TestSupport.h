@@ -6,9 +6,8 @@
 
 #include <string>
 
-#include "platform/Clock.h"
-#include "platform/Console.h"
-#include "platform/Keyboard.h"
+#include "TestDoubles.h"
+#include "platform/TermIo.h"
 
 namespace testsupport {
 
@@ -36,10 +35,11 @@ std::string Row(int row);
 // The whole screen, rows joined with "\n", trailing blanks removed.
 std::string ScreenText();
 
-// A fresh console and program state for every test: empty screen in colour
-// mode, scripted keys (Keys), clock at 2026-12-22 10:30:00, absent NetWare
-// shell, the ring and the addressee table empty, user FRED with the mail
-// directory Mail (created), the working directory unchanged.
+// A fresh console and program state for every test (ResetProgramState,
+// before and after): empty screen in colour mode, scripted keys (Keys), clock
+// at 2026-12-22 10:30:00, absent NetWare shell, the ring and the addressee
+// table empty, user FRED with the mail directory Mail (created), the working
+// directory unchanged.
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -47,8 +47,8 @@ protected:
     // Sets UserId, MailDir and MailboxPath for another user.
     void BecomeUser(const std::string& user);
 
-    platform::ScriptedKeyboard Keys;
-    platform::FixedClock Clock{{2026, 12, 22, 10, 30, 0}};
+    testsupport::ScriptedKeyboard Keys;
+    testsupport::FixedClock Clock{{2026, 12, 22, 10, 30, 0}};
     TempDir Mail;
 };
 

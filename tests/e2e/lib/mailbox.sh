@@ -89,7 +89,7 @@ out_lacks() { [[ "${OUT//$'\n'/}" != *"$1"* ]] || { echo "--- output:"; echo "$O
 mail_pid() {
     local pane
     pane=$(tmux -L "$E2E_TMUX" list-panes -t "$1" -F '#{pane_pid}')
-    ps -o pid=,comm= --ppid "$pane" | awk '$2 == "mail" { print $1 }'
+    ps -o pid=,comm= --ppid "$pane" | awk '$2 == "dirmail" { print $1 }'
 }
 # Waits until process PID has ended.
 wait_ended() { wait_until eval "! kill -0 $1 2>/dev/null"; }

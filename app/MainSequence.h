@@ -2,8 +2,8 @@
 // Lock, open, test for new mail, load, run the mailbox screen or the
 // command-line send, then write the mailbox back and end.
 
-namespace frame {
+namespace app {
 
 [[noreturn]] void MainSequence();
 
-} // namespace frame
+} // namespace app

@@ -1,7 +1,7 @@
 #pragma once
 // The program from its first step to its exit status.
 
-namespace frame {
+namespace app {
 
 // Start-up (console, NetWare, screen, banner, switches, identification),
 // then the main sequence. Returns the exit status.
@@ -10,4 +10,4 @@ int RunMail(int argc, char** argv);
 // The steps after the console is up; raises FatalExit to end.
 [[noreturn]] void StartUp();
 
-} // namespace frame
+} // namespace app

@@ -1,26 +1,27 @@
-#include "frame/Startup.h"
+#include "app/Startup.h"
 
 #include <cstdio>
-#include <cstring>
-#include <unistd.h>
 
+#include "app/Exit.h"
+#include "app/MainSequence.h"
 #include "console/FieldEditor.h"
 #include "console/ScreenSave.h"
 #include "frame/FatalError.h"
-#include "frame/MainSequence.h"
 #include "frame/Program.h"
 #include "frame/Shared.h"
 #include "frame/Text.h"
 #include "help/Help.h"
 #include "netware/NetWare.h"
-#include "platform/Console.h"
 #include "platform/DosAttrib.h"
 #include "platform/Environment.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/Session.h"
+#include "platform/TermIo.h"
 
-namespace frame {
+namespace app {
+
+using namespace frame;
 namespace {
 
 // A parameter that begins with "/" is a switch only when no file or
@@ -88,19 +89,19 @@ void Identify() {
 } // namespace
 
 void StartUp() {
-    StartAttr = con::TextAttr();
+    StartAttr = term::TextAttr();
     HungUp = false;
     netware::InitNetWare();
     console::SaveScreen(5);
-    con::ClrScr();
-    con::GotoXY(1, 2);
-    con::Write("Mail v");
-    con::Write(VersionText);
+    term::ClrScr();
+    term::GotoXY(1, 2);
+    term::Write("Mail v");
+    term::Write(VersionText);
     if (netware::NetWarePresent()) {
         uint16_t version = netware::ServerVersion();
-        con::Write(" (Netware " + std::to_string(version >> 8) + "." + std::to_string(version & 0xFF) + ")");
+        term::Write(" (Netware " + std::to_string(version >> 8) + "." + std::to_string(version & 0xFF) + ")");
     }
-    con::WriteLn();
+    term::WriteLn();
     FirstArg = 1;
     StartDirectory = DriveDirectory(0);
     HandleSwitches();
@@ -128,16 +129,16 @@ int RunMail(int argc, char** argv) {
         try {
             code = ExitProgram(exit);
         } catch (const platform::IoFailure& failure) {
-            con::Write("Runtime error ");
-            con::WriteNum(failure.Code);
-            con::WriteLn();
+            term::Write("Runtime error ");
+            term::WriteNum(failure.Code);
+            term::WriteLn();
             code = failure.Code;
         }
     } catch (const platform::IoFailure& failure) {
-        con::WriteLn();
-        con::Write("Runtime error ");
-        con::WriteNum(failure.Code);
-        con::WriteLn();
+        term::WriteLn();
+        term::Write("Runtime error ");
+        term::WriteNum(failure.Code);
+        term::WriteLn();
         code = failure.Code;
     } catch (const platform::ImmediateExit& exit) {
         code = exit.Code;
@@ -146,4 +147,4 @@ int RunMail(int argc, char** argv) {
     return code;
 }
 
-} // namespace frame
+} // namespace app

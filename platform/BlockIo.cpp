@@ -1,29 +1,14 @@
-#include "platform/Delivery.h"
+#include "platform/BlockIo.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/Faults.h"
+
 namespace platform {
 namespace {
-
-struct Fault {
-    BlockFault point = BlockFault::None;
-    int err = 0;
-    int after = 0;
-} fault;
-
-bool Faulted(BlockFault point) {
-    if (fault.point != point) return false;
-    if (fault.after > 0) {
-        --fault.after;
-        return false;
-    }
-    errno = fault.err;
-    fault.point = BlockFault::None;
-    return true;
-}
 
 // Only a regular file is used. O_NONBLOCK kept the open from hanging on a
 // FIFO; on a regular file it changes nothing, so it may stay.
@@ -34,9 +19,6 @@ int CheckRegular(UniqueFd& fd, struct stat& st) {
 }
 
 } // namespace
-
-void InjectBlockFault(BlockFault point, int err, int afterCount) { fault = {point, err, afterCount}; }
-void ClearBlockFaults() { fault = {}; }
 
 int BlockReader::Open(const std::string& path) {
     fd_.reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -52,7 +34,7 @@ int BlockReader::Open(const std::string& path) {
 long BlockReader::Read(char* buffer, size_t size) {
     size_t done = 0;
     while (done < size) {
-        if (Faulted(BlockFault::Read)) return -errno;
+        if (Faulted(FaultPoint::BlockRead)) return -errno;
         ssize_t n = ::read(fd_.get(), buffer + done, size - done);
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -116,7 +98,7 @@ int BlockWriter::CutAt(uint64_t size) {
 int BlockWriter::Write(std::string_view data) {
     size_t done = 0;
     while (done < data.size()) {
-        if (Faulted(BlockFault::Write)) return errno;
+        if (Faulted(FaultPoint::BlockWrite)) return errno;
         ssize_t n = ::write(fd_.get(), data.data() + done, data.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -130,7 +112,7 @@ int BlockWriter::Write(std::string_view data) {
 int BlockWriter::Close() {
     if (!fd_) return 0;
     int fd = fd_.release();
-    bool injected = Faulted(BlockFault::Close);
+    bool injected = Faulted(FaultPoint::BlockClose);
     int err = injected ? errno : 0;
     if (::close(fd) != 0 && !injected) err = errno;
     return err;

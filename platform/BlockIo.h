@@ -18,7 +18,6 @@ namespace platform {
 class BlockReader {
 public:
     int Open(const std::string& path);
-    bool IsOpen() const { return static_cast<bool>(fd_); }
     // Fills Buffer up to Size bytes, short only at the end of the file.
     // The byte count, or minus the errno of a failed read.
     long Read(char* buffer, size_t size);
@@ -34,7 +33,6 @@ class BlockWriter {
 public:
     enum class Mode { Write, Append };
     int Open(const std::string& path, Mode mode);
-    bool IsOpen() const { return static_cast<bool>(fd_); }
     // The file's size when it was opened.
     uint64_t SizeAtOpen() const { return size_; }
     // The last Count bytes before SizeAtOpen (fewer when the file is shorter;
@@ -56,10 +54,5 @@ bool IsPlainFile(const std::string& path);
 // Gives To the permission bits of From when From exists.
 void CopyPermissions(const std::string& from, const std::string& to);
 
-// Test seam: the next matching operation of the classes above fails with Err
-// after Count successful ones.
-enum class BlockFault { None, Read, Write, Close };
-void InjectBlockFault(BlockFault point, int err, int afterCount = 0);
-void ClearBlockFaults();
 
 } // namespace platform

@@ -1,4 +1,4 @@
-#include "platform/Console.h"
+#include "platform/TermIo.h"
 
 #include <csignal>
 #include <memory>
@@ -8,7 +8,13 @@ namespace platform {
 namespace {
 
 std::unique_ptr<Screen> screen = std::make_unique<Screen>();
-ScriptedKeyboard noKeys;
+// Until a keyboard is installed there is none: no key will ever come.
+class NoKeys : public Keyboard {
+public:
+    std::optional<int> NextKey() override { return std::nullopt; }
+    bool KeyWaiting() override { return false; }
+    bool InputEnded() override { return true; }
+} noKeys;
 Keyboard* keyboard = &noKeys;
 volatile std::sig_atomic_t hangup = 0;
 
@@ -23,7 +29,7 @@ void SetHangupPending(bool pending) { hangup = pending ? 1 : 0; }
 
 } // namespace platform
 
-namespace con {
+namespace term {
 using platform::TheScreen;
 
 void Write(std::string_view glyphs) { TheScreen().Write(glyphs); }
@@ -69,4 +75,4 @@ bool InputEnded() {
     return platform::HangupPending() || platform::TheKeyboard().InputEnded();
 }
 
-} // namespace con
+} // namespace term

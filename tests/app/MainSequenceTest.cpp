@@ -8,11 +8,12 @@
 #include <map>
 
 #include "TestSupport.h"
+#include "TestDoubles.h"
 #include "addressing/Expansion.h"
+#include "app/MainSequence.h"
 #include "delivery/Deliver.h"
 #include "frame/AttrSpec.h"
 #include "frame/FatalError.h"
-#include "frame/MainSequence.h"
 #include "frame/Program.h"
 #include "netware/Locking.h"
 #include "platform/Files.h"
@@ -20,8 +21,10 @@
 #include "platform/Pause.h"
 #include "screen/MailboxScreen.h"
 
-namespace frame {
+namespace app {
 namespace {
+
+using namespace frame;
 
 using testsupport::Attributes;
 using testsupport::ReadFile;
@@ -41,7 +44,7 @@ std::string MessageText(const std::string& from, const std::string& flags, const
 // Scripted keys that can make something happen in the mail directory just
 // before a given key (counted from 0) is handed out, as another workstation
 // would while the user reads.
-class HookedKeys : public platform::ScriptedKeyboard {
+class HookedKeys : public testsupport::ScriptedKeyboard {
 public:
     void Before(int index, std::function<void()> action) { hooks_[index] = std::move(action); }
     std::optional<int> NextKey() override {
@@ -55,7 +58,7 @@ private:
 
 // A clock that runs an action the first time it is read while the
 // addressee table is filled: in the middle of a command-line send.
-class SendingClock : public platform::FixedClock {
+class SendingClock : public testsupport::FixedClock {
 public:
     SendingClock() : FixedClock({2026, 12, 22, 10, 30, 0}) {}
     std::function<void()> DuringSend;
@@ -85,7 +88,6 @@ protected:
         platform::TheScreen().SetDisplay(&Seen);
         platform::SetPauseHook([](std::chrono::milliseconds) {});
         screen::CommandKey = 'N';
-        delivery::UnservedAddressees = 0;
         delivery::TransferName.clear();
         startDir_ = platform::CurrentDirectory();
         platform::ChangeDirectory(Mail.Path());
@@ -297,4 +299,4 @@ TEST_F(MainSequenceTest, ACommandLineSendThatMissedSomeoneEndsWithElevenAfterLat
 }
 
 } // namespace
-} // namespace frame
+} // namespace app

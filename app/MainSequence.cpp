@@ -1,4 +1,4 @@
-#include "frame/MainSequence.h"
+#include "app/MainSequence.h"
 
 #include "addressing/Prompt.h"
 #include "delivery/Compose.h"
@@ -9,13 +9,15 @@
 #include "frame/Shared.h"
 #include "netware/Locking.h"
 #include "netware/NetWare.h"
-#include "platform/Console.h"
 #include "platform/Files.h"
+#include "platform/TermIo.h"
 #include "screen/MailboxScreen.h"
 #include "store/Mailbox.h"
 #include "store/Ring.h"
 
-namespace frame {
+namespace app {
+
+using namespace frame;
 namespace {
 
 void LockAtStart() {
@@ -35,7 +37,7 @@ void LockAtStart() {
 
 void RunMailboxScreen() {
     if (store::UnreadCount > 0) screen::NextMessage();
-    while (con::KeyPressed()) screen::CommandKey = static_cast<char>(con::ReadKey());
+    while (term::KeyPressed()) screen::CommandKey = static_cast<char>(term::ReadKey());
     // The screen runs its passes until Quit; it runs again when new mail
     // brought the user back, although CommandKey is still 'Q' from then.
     try {
@@ -43,14 +45,14 @@ void RunMailboxScreen() {
     } catch (const platform::Hangup&) {
         HungUp = true;
     }
-    con::SetTextAttr(StartAttr);
-    con::ClrScr();
+    term::SetTextAttr(StartAttr);
+    term::ClrScr();
 }
 
 void LockAtEnd() {
     netware::LockMailbox(MailboxPath, false);
     if (netware::LockHeld) return;
-    con::WriteLn("Mailbox locked - trying again . . .");
+    term::WriteLn("Mailbox locked - trying again . . .");
     netware::LockMailbox(MailboxPath, false);
     if (!netware::LockHeld) FatalError(8, "Unable to write to mailbox");
 }
@@ -83,10 +85,9 @@ void MainSequence() {
         store::LoadMailbox(store::MessageCount);
         netware::UnlockMailbox(MailboxPath);
         if (CommandLineSend) {
-            delivery::CommandLineSendMessage();
-            CommandLineSend = false;
             // Taken now: a later send from the mailbox screen counts afresh.
-            missedAddressees = delivery::UnservedAddressees > 0;
+            missedAddressees = delivery::CommandLineSendMessage() > 0;
+            CommandLineSend = false;
         } else {
             RunMailboxScreen();
         }
@@ -96,9 +97,9 @@ void MainSequence() {
         LockAtEnd();
         found = ApplyAttrSpec("+rh", MailboxPath);
         if (!NewMailArrived(found)) break;
-        con::Write("You have more new messages waiting.");
-        con::Bell();
-        con::WriteLn();
+        term::Write("You have more new messages waiting.");
+        term::Bell();
+        term::WriteLn();
         WaitForKey();
     }
 
@@ -113,4 +114,4 @@ void MainSequence() {
     FatalError(0, "");
 }
 
-} // namespace frame
+} // namespace app

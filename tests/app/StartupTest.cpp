@@ -7,15 +7,18 @@
 #include <optional>
 
 #include "TestSupport.h"
+#include "app/Exit.h"
+#include "app/Startup.h"
 #include "frame/FatalError.h"
 #include "frame/Program.h"
-#include "frame/Startup.h"
 #include "platform/Files.h"
 #include "platform/Pause.h"
 #include "store/Mailbox.h"
 
-namespace frame {
+namespace app {
 namespace {
+
+using namespace frame;
 
 using testsupport::Row;
 
@@ -175,19 +178,19 @@ TEST_F(StartupTest, AnErrorStaysOnTheScreenWithABlankLineAndTheCodeIsTheExitStat
     EXPECT_EQ(Row(3), "Error 7: Invalid switch  /X");
     EXPECT_EQ(Row(4), "");
     EXPECT_EQ(Row(5), "");   // where the key was asked for, cleared again
-    EXPECT_EQ(con::WhereY(), 5);
+    EXPECT_EQ(term::WhereY(), 5);
 }
 
 TEST_F(StartupTest, TheNormalEndShowsTheScreenFromBeforeTheStart) {
-    con::GotoXY(5, 10);
-    con::Write("the user's own screen");
+    term::GotoXY(5, 10);
+    term::Write("the user's own screen");
     FatalExit exit = Start();
     EXPECT_EQ(ExitProgram(exit), 0);
     EXPECT_EQ(Row(10), "    the user's own screen");
     EXPECT_EQ(Row(2), "");
-    EXPECT_EQ(con::WhereX(), 26);
-    EXPECT_EQ(con::WhereY(), 10);
+    EXPECT_EQ(term::WhereX(), 26);
+    EXPECT_EQ(term::WhereY(), 10);
 }
 
 } // namespace
-} // namespace frame
+} // namespace app

@@ -29,7 +29,7 @@ void SetHangupPending(bool pending);
 
 } // namespace platform
 
-namespace con {
+namespace term {
 
 void Write(std::string_view glyphs);
 void WriteLn(std::string_view glyphs = {});   // the text, then CR LF
@@ -57,4 +57,4 @@ bool KeyPressed();
 // True when no further key can come (headless input used up, hangup).
 bool InputEnded();
 
-} // namespace con
+} // namespace term

@@ -1,0 +1,30 @@
+#pragma once
+// The one test seam for injected failures: the next matching file or block
+// operation fails with a chosen errno after a number of successful ones.
+// ScopedFault clears itself, so a fault never outlives the test that set it.
+
+namespace platform {
+
+enum class FaultPoint {
+    None,
+    // Whole-file operations (Files.h).
+    Write, Sync, Rename, Create, Read,
+    // Block reads and writes (BlockIo.h).
+    BlockRead, BlockWrite, BlockClose,
+};
+
+void InjectFault(FaultPoint point, int err, int afterCount = 0);
+void ClearFaults();
+// True, with errno set, when an injected fault hits this operation; the
+// fault is then used up.
+bool Faulted(FaultPoint point);
+
+class ScopedFault {
+public:
+    ScopedFault(FaultPoint point, int err, int afterCount = 0) { InjectFault(point, err, afterCount); }
+    ~ScopedFault() { ClearFaults(); }
+    ScopedFault(const ScopedFault&) = delete;
+    ScopedFault& operator=(const ScopedFault&) = delete;
+};
+
+} // namespace platform
