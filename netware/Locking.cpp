@@ -16,6 +16,8 @@ namespace {
 constexpr uint16_t LogFileTimeoutTicks = 90;   // about five seconds
 constexpr size_t EntryReadLimit = 79;
 constexpr size_t ShortestEntry = 18;   // a file of no more counts as the user's own
+// Why the last attempt ended at once (LockFailureCause).
+int failureCause = 0;
 
 struct HeldLock {
     int Depth = 1;
@@ -112,8 +114,8 @@ void LockWithFile(const std::string& path, bool leaveStale) {
             LockHeld = true;
             Hold(lockName, HeldLock::InFile(lockName, std::move(created.Fd)));
             return;
-        case platform::LockCreate::PathNotFound:
-        case platform::LockCreate::TooManyFiles:
+        case platform::LockCreate::Final:
+            failureCause = created.Err;
             return;
         case platform::LockCreate::Exists:
         case platform::LockCreate::Failed:
@@ -141,6 +143,7 @@ void LockWithFile(const std::string& path, bool leaveStale) {
 
 void LockMailbox(const std::string& path, bool leaveStale) {
     LockHeld = false;
+    failureCause = 0;
     auto held = HeldLocks().find(KeyOf(path));
     if (held != HeldLocks().end()) {
         // Already this run's (a list that names itself): only the outermost
@@ -164,6 +167,8 @@ void UnlockMailbox(const std::string& path) {
     Release(held->second);
     HeldLocks().erase(held);
 }
+
+int LockFailureCause() { return failureCause; }
 
 bool HoldsLock(const std::string& path) { return HeldLocks().contains(KeyOf(path)); }
 

@@ -12,6 +12,10 @@ namespace netware {
 // Sets LockHeld. LeaveStale: a foreign lock file is never cleared.
 void LockMailbox(const std::string& path, bool leaveStale);
 void UnlockMailbox(const std::string& path);
+// The errno of the failure that ended the last LockMailbox at once because
+// no retry could pass it (permission denied, no such directory, ...); 0 when
+// the lock was taken or is held by someone else.
+int LockFailureCause();
 std::string LockFileName(const std::string& path);
 uint16_t MinutesOfDay(std::string_view text);
 // The entry of a lock taken now: TimeText, "  Locked by ", CurrentUserName

@@ -27,6 +27,16 @@ std::string UniqueName(const std::string& dir) {
 
 } // namespace
 
+bool LockFailureIsFinal(int err) {
+    switch (err) {
+    case EACCES: case EPERM: case EROFS: case ENOENT: case ENOTDIR:
+    case ENAMETOOLONG: case ELOOP: case EMFILE: case ENFILE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 CreatedLock CreateLockFile(const std::string& lockPath, std::string_view entry) {
     CreatedLock result;
     std::string dir = DirectoryOf(lockPath);
@@ -38,10 +48,8 @@ CreatedLock CreateLockFile(const std::string& lockPath, std::string_view entry) 
         if (!fd && errno != EEXIST) break;
     }
     if (!fd) {
-        int err = errno;
-        result.Result = (err == ENOENT || err == ENOTDIR) ? LockCreate::PathNotFound
-                      : (err == EMFILE || err == ENFILE)  ? LockCreate::TooManyFiles
-                                                           : LockCreate::Failed;
+        result.Err = errno;
+        result.Result = LockFailureIsFinal(result.Err) ? LockCreate::Final : LockCreate::Failed;
         return result;
     }
     // A file that cannot be marked held must never be handed over: another
@@ -55,9 +63,10 @@ CreatedLock CreateLockFile(const std::string& lockPath, std::string_view entry) 
     int err = errno;
     ::unlink(temp.c_str());
     if (linked != 0) {
+        result.Err = err;
         result.Result = err == EEXIST ? LockCreate::Exists
-                      : (err == ENOENT || err == ENOTDIR) ? LockCreate::PathNotFound
-                                                          : LockCreate::Failed;
+                      : LockFailureIsFinal(err) ? LockCreate::Final
+                                                : LockCreate::Failed;
         return result;
     }
     result.Result = LockCreate::Created;

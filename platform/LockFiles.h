@@ -12,12 +12,20 @@
 
 namespace platform {
 
-enum class LockCreate { Created, Exists, PathNotFound, TooManyFiles, Failed };
+// Final: a failure no retry can pass (see LockFailureIsFinal); Failed: one
+// that may clear up while the attempts go on.
+enum class LockCreate { Created, Exists, Final, Failed };
 
 struct CreatedLock {
     LockCreate Result = LockCreate::Failed;
     UniqueFd Fd;   // open and flocked when Created
+    int Err = 0;   // the errno behind Final or Failed
 };
+
+// Failures to create a lock file that no retry can pass: on Linux these do
+// not clear up while a run waits, unlike the sharing conflicts the retries
+// are for. Every lock uses this one table.
+bool LockFailureIsFinal(int err);
 
 CreatedLock CreateLockFile(const std::string& lockPath, std::string_view entry);
 
