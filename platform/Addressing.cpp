@@ -6,13 +6,14 @@
 #include <sys/xattr.h>
 
 #include "platform/DosAttrib.h"
+#include "platform/MailDirAt.h"
 
 namespace platform {
 
 std::optional<uint8_t> SearchDosAttributes(const std::string& path) {
     // Samba's values are 24 bytes; the rare larger one takes the long way.
     std::array<char, 256> buffer;
-    const ssize_t got = ::getxattr(path.c_str(), DosAttribXattrName, buffer.data(), buffer.size());
+    const ssize_t got = at::GetXattr(path, DosAttribXattrName, buffer.data(), buffer.size());
     if (got < 0) {
         if (errno == ERANGE) return GetDosAttributes(path);
         if (errno == ENODATA || errno == ENOTSUP || errno == EOPNOTSUPP) return 0;

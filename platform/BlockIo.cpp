@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "platform/Faults.h"
+#include "platform/MailDirAt.h"
 
 namespace platform {
 namespace {
@@ -21,7 +22,7 @@ int CheckRegular(UniqueFd& fd, struct stat& st) {
 } // namespace
 
 int BlockReader::Open(const std::string& path) {
-    fd_.reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    fd_.reset(at::Open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd_) return errno;
     struct stat st {};
     if (int err = CheckRegular(fd_, st)) {
@@ -53,15 +54,15 @@ int BlockWriter::Open(const std::string& path, Mode mode) {
     // mail directory must not lead the write out of it.
     int flags = O_NOCTTY | O_CLOEXEC | O_NONBLOCK |
                 (mode == Mode::Append ? O_APPEND | O_RDWR | O_NOFOLLOW : O_WRONLY);
-    fd_.reset(::open(path.c_str(), flags));
+    fd_.reset(at::Open(path, flags));
     if (!fd_ && errno == EACCES && mode == Mode::Append) {
         flags = (flags & ~O_RDWR) | O_WRONLY;
-        fd_.reset(::open(path.c_str(), flags));
+        fd_.reset(at::Open(path, flags));
     }
     if (!fd_ && errno == ENOENT) {
-        fd_.reset(::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666));
+        fd_.reset(at::Open(path, flags | O_CREAT | O_EXCL, 0666));
         if (!fd_ && errno == EEXIST)   // made meanwhile by someone else: use theirs
-            fd_.reset(::open(path.c_str(), flags));
+            fd_.reset(at::Open(path, flags));
     }
     if (!fd_) return errno;
     struct stat st {};
@@ -120,12 +121,12 @@ int BlockWriter::Close() {
 
 bool IsPlainFile(const std::string& path) {
     struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return at::Stat(path, st, false) == 0 && S_ISREG(st.st_mode);
 }
 
 void CopyPermissions(const std::string& from, const std::string& to) {
     struct stat st {};
-    if (::stat(from.c_str(), &st) == 0) ::chmod(to.c_str(), st.st_mode & 07777);
+    if (at::Stat(from, st, true) == 0) at::Chmod(to, st.st_mode & 07777);
 }
 
 } // namespace platform

@@ -5,6 +5,9 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/MailDirAt.h"
 
 namespace platform {
 namespace {
@@ -17,8 +20,13 @@ struct DirCloser {
 
 std::vector<DirEntry> ListDirectory(const std::string& dir) {
     std::vector<DirEntry> entries;
-    const std::unique_ptr<DIR, DirCloser> handle(opendir(dir.c_str()));
-    if (!handle) return entries;
+    const int opened = at::OpenDirectory(dir);
+    if (opened < 0) return entries;
+    const std::unique_ptr<DIR, DirCloser> handle(fdopendir(opened));
+    if (!handle) {
+        ::close(opened);
+        return entries;
+    }
     const int fd = dirfd(handle.get());
     while (const dirent* entry = readdir(handle.get())) {
         const std::string name = entry->d_name;

@@ -4,6 +4,8 @@
 #include <functional>
 #include <sys/xattr.h>
 
+#include "platform/MailDirAt.h"
+
 namespace platform {
 namespace {
 
@@ -113,20 +115,20 @@ std::optional<std::string> ReadXattr(const std::string& path, int& error) {
     // Samba's values are 24 bytes: one call reads them; a larger value asks
     // for its size first.
     char small[256];
-    const ssize_t read = lgetxattr(path.c_str(), DosAttribXattrName, small, sizeof small);
+    const ssize_t read = at::GetXattr(path, DosAttribXattrName, small, sizeof small);
     if (read >= 0) return std::string(small, static_cast<size_t>(read));
     if (errno != ERANGE) {
         error = errno;
         return std::nullopt;
     }
     for (;;) {
-        const ssize_t size = lgetxattr(path.c_str(), DosAttribXattrName, nullptr, 0);
+        const ssize_t size = at::GetXattr(path, DosAttribXattrName, nullptr, 0);
         if (size < 0) {
             error = errno;
             return std::nullopt;
         }
         std::string value(static_cast<size_t>(size), '\0');
-        const ssize_t got = lgetxattr(path.c_str(), DosAttribXattrName, value.data(), value.size());
+        const ssize_t got = at::GetXattr(path, DosAttribXattrName, value.data(), value.size());
         if (got >= 0) {
             value.resize(static_cast<size_t>(got));
             return value;
@@ -154,7 +156,7 @@ bool Store(const std::string& path, const std::string& value, uint8_t attr) {
     const uint32_t word = DecodeDosAttrib(value).value_or(0);
     if ((word & 0xFF) == attr) return true; // nothing to change
     const std::string updated = EncodeDosAttrib(value, (word & ~0xFFu) | attr);
-    return lsetxattr(path.c_str(), DosAttribXattrName, updated.data(), updated.size(), 0) == 0;
+    return at::SetXattr(path, DosAttribXattrName, updated.data(), updated.size()) == 0;
 }
 
 uint8_t AttributeByte(const std::string& value) {
@@ -208,7 +210,9 @@ std::optional<uint8_t> ChangeDosAttributes(const std::string& path, const std::f
 }
 
 bool UserXattrsSupported(const std::string& directory) {
-    if (getxattr(directory.c_str(), DosAttribXattrName, nullptr, 0) >= 0) return true;
+    // With its "/" the directory's own name is followed to the directory.
+    const std::string dir = directory.empty() || directory.back() == '/' ? directory : directory + "/";
+    if (at::GetXattr(dir, DosAttribXattrName, nullptr, 0) >= 0) return true;
     return !Unsupported(errno);
 }
 

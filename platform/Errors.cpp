@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <sys/stat.h>
 
+#include "platform/MailDirAt.h"
+
 namespace platform {
 namespace {
 
@@ -11,7 +13,7 @@ bool ParentMissing(const std::string& path) {
     if (slash == std::string::npos || slash == 0) return false;
     struct stat st {};
     std::string parent = path.substr(0, slash);
-    return ::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode);
+    return at::Stat(parent, st, true) != 0 || !S_ISDIR(st.st_mode);
 }
 
 } // namespace

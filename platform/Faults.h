@@ -11,6 +11,8 @@ enum class FaultPoint {
     Write, Sync, Rename, Create, Read,
     // Block reads and writes (BlockIo.h).
     BlockRead, BlockWrite, BlockClose,
+    // Giving up and taking back the mail group (Privilege.h).
+    DropGroup, TakeGroup,
 };
 
 void InjectFault(FaultPoint point, int err, int afterCount = 0);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/Faults.h"
+#include "platform/MailDirAt.h"
 #include "platform/UniqueFd.h"
 
 namespace platform {
@@ -33,7 +34,7 @@ FileId IdFromStat(const struct stat& st) {
 void SyncDirectoryOf(const std::string& path) {
     auto slash = path.find_last_of('/');
     std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY));
+    UniqueFd fd(at::Open(dir, O_RDONLY | O_DIRECTORY));
     if (fd) ::fsync(fd.get());
 }
 
@@ -42,7 +43,7 @@ void SyncDirectoryOf(const std::string& path) {
 
 FileKind KindOf(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return FileKind::Missing;
+    if (at::Stat(path, st, true) != 0) return FileKind::Missing;
     if (S_ISREG(st.st_mode)) return FileKind::Regular;
     if (S_ISDIR(st.st_mode)) return FileKind::Directory;
     return FileKind::Other;
@@ -52,7 +53,7 @@ bool Exists(const std::string& path) { return KindOf(path) != FileKind::Missing;
 
 std::optional<FileId> IdOf(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    if (at::Stat(path, st, true) != 0) return std::nullopt;
     return IdFromStat(st);
 }
 
@@ -61,7 +62,7 @@ namespace {
 // Opens a regular file for reading without ever blocking on a FIFO or device.
 int OpenRegularForReading(const std::string& path, UniqueFd& out, struct stat& st) {
     if (Faulted(FaultPoint::Read)) return errno;
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    UniqueFd fd(at::Open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd) return errno;
     if (::fstat(fd.get(), &st) != 0) return errno;
     if (!S_ISREG(st.st_mode)) return EISDIR;
@@ -105,17 +106,17 @@ int TryOpenForReading(const std::string& path) {
 
 int CreateExclusive(const std::string& path) {
     if (Faulted(FaultPoint::Create)) return errno;
-    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    UniqueFd fd(at::Open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     return fd ? 0 : errno;
 }
 
 int AppendToFile(const std::string& path, std::string_view data, bool mayCreate) {
-    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    UniqueFd fd(at::Open(path, O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!fd && errno == ENOENT && mayCreate) {
         if (Faulted(FaultPoint::Create)) return errno;
-        fd.reset(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        fd.reset(at::Open(path, O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (!fd && errno == EEXIST)   // made meanwhile by someone else: append to theirs
-            fd.reset(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+            fd.reset(at::Open(path, O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     }
     if (!fd) return errno;
     struct stat st {};
@@ -129,20 +130,20 @@ int AppendToFile(const std::string& path, std::string_view data, bool mayCreate)
 int ReplaceFile(const std::string& path, const std::string& tempPath, std::string_view data,
                 void (*beforeRename)(const std::string&, void*), void* ctx) {
     auto fail = [&](int err) {
-        ::unlink(tempPath.c_str());
+        at::Unlink(tempPath);
         return err;
     };
-    ::unlink(tempPath.c_str());   // a leftover of an earlier run that died
+    at::Unlink(tempPath);   // a leftover of an earlier run that died
     if (Faulted(FaultPoint::Create)) return fail(errno);
-    UniqueFd fd(::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    UniqueFd fd(at::Open(tempPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (!fd) return fail(errno);
     if (int err = WriteAll(fd.get(), data)) return fail(err);
     if (Faulted(FaultPoint::Sync) || ::fsync(fd.get()) != 0) return fail(errno);
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) ::fchmod(fd.get(), st.st_mode & 07777);
+    if (at::Stat(path, st, true) == 0) ::fchmod(fd.get(), st.st_mode & 07777);
     if (::close(fd.release()) != 0) return fail(errno);
     if (beforeRename) beforeRename(tempPath, ctx);
-    if (Faulted(FaultPoint::Rename) || ::rename(tempPath.c_str(), path.c_str()) != 0) return fail(errno);
+    if (Faulted(FaultPoint::Rename) || at::Rename(tempPath, path) != 0) return fail(errno);
     SyncDirectoryOf(path);
     return 0;
 }
@@ -162,11 +163,11 @@ std::optional<std::string> ReadRange(const std::string& path, uint64_t offset, u
     return data;
 }
 
-int RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+int RemoveFile(const std::string& path) { return at::Unlink(path) == 0 ? 0 : errno; }
 
 int RenameFile(const std::string& from, const std::string& to) {
     if (Faulted(FaultPoint::Rename)) return errno;
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    return at::Rename(from, to) == 0 ? 0 : errno;
 }
 
 std::string CurrentDirectory() {

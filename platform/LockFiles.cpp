@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/MailDirAt.h"
+
 namespace platform {
 namespace {
 
@@ -44,7 +46,7 @@ CreatedLock CreateLockFile(const std::string& lockPath, std::string_view entry) 
     UniqueFd fd;
     for (int tries = 0; tries < 64 && !fd; ++tries) {
         temp = UniqueName(dir);
-        fd.reset(::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        fd.reset(at::Open(temp, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (!fd && errno != EEXIST) break;
     }
     if (!fd) {
@@ -55,13 +57,13 @@ CreatedLock CreateLockFile(const std::string& lockPath, std::string_view entry) 
     // A file that cannot be marked held must never be handed over: another
     // run would take it for one left by a run that has ended.
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-        ::unlink(temp.c_str());
+        at::Unlink(temp);
         return result;
     }
     WriteLockBytes(fd.get(), entry);
-    int linked = ::link(temp.c_str(), lockPath.c_str());
+    int linked = at::Link(temp, lockPath);
     int err = errno;
-    ::unlink(temp.c_str());
+    at::Unlink(temp);
     if (linked != 0) {
         result.Err = err;
         result.Result = err == EEXIST ? LockCreate::Exists
@@ -78,7 +80,7 @@ DenyAllOpen OpenLockDenyAll(const std::string& lockPath) {
     DenyAllOpen result;
     // Never through a symbolic link: the entry would be written into
     // whatever file the link names.
-    UniqueFd fd(::open(lockPath.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+    UniqueFd fd(at::Open(lockPath, O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
     if (!fd) return result;
     struct stat opened {}, named {};
     if (::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return result;
@@ -86,7 +88,7 @@ DenyAllOpen OpenLockDenyAll(const std::string& lockPath) {
     if (!flocked && errno != EWOULDBLOCK) return result;
     // A name that no longer names the file opened: its holder has just
     // released it, or another run has just replaced it.
-    if (::lstat(lockPath.c_str(), &named) != 0) return result;
+    if (at::Stat(lockPath, named, false) != 0) return result;
     if (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) return result;
     result.Result = flocked ? DenyAll::Opened : DenyAll::Held;
     result.Fd = std::move(fd);
@@ -97,9 +99,9 @@ void ReleaseLockFile(const std::string& lockPath, UniqueFd fd) {
     // The name goes first and the flock last, so that no other run can take
     // the file over while it still carries the lock's name.
     struct stat held {}, named {};
-    if (fd && ::fstat(fd.get(), &held) == 0 && ::lstat(lockPath.c_str(), &named) == 0 &&
+    if (fd && ::fstat(fd.get(), &held) == 0 && at::Stat(lockPath, named, false) == 0 &&
         held.st_dev == named.st_dev && held.st_ino == named.st_ino)
-        ::unlink(lockPath.c_str());
+        at::Unlink(lockPath);
     fd.reset();
 }
 
