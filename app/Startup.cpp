@@ -1,8 +1,10 @@
 #include "app/Startup.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "app/Exit.h"
+#include "app/Identity.h"
 #include "app/MainSequence.h"
 #include "console/FieldEditor.h"
 #include "console/ScreenSave.h"
@@ -11,11 +13,15 @@
 #include "frame/Shared.h"
 #include "frame/Text.h"
 #include "help/Help.h"
+#include "netware/Locking.h"
 #include "netware/NetWare.h"
+#include "platform/Accounts.h"
 #include "platform/DosAttrib.h"
 #include "platform/Environment.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
+#include "platform/MailDirAt.h"
+#include "platform/Privilege.h"
 #include "platform/Session.h"
 #include "platform/TermIo.h"
 
@@ -28,6 +34,7 @@ namespace {
 // directory of that name exists, so absolute paths can be sent.
 bool IsSwitch(const std::string& param) {
     if (param == "--help") return true;
+    platform::UserRights user;
     return !param.empty() && param[0] == '/' && !platform::Exists(param);
 }
 
@@ -42,6 +49,7 @@ void HandleSwitches() {
             // Linux has no drives: "/Dx:..." names a drive that cannot exist.
             if (text.find(':') == 3) FatalError(6, "Invalid drive, \"" + text.substr(2, 2) + "\"");
             std::string dir = text.substr(2);
+            platform::UserRights user;
             if (platform::ChangeDirectory(dir) != 0) FatalError(6, "Invalid directory, \"" + dir + "\"");
         } else {
             FatalError(7, "Invalid switch  " + text);
@@ -57,17 +65,25 @@ std::string TrimBlanks(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
-void Identify() {
-    // A name goes into every sender line and lock entry: control characters
-    // in it could split a stored message.
-    std::string name = UpperCase(StripControlChars(netware::CurrentUserName()));
-    name = Cut(StripNameChars(name), 8);
-    std::erase(name, ' ');
-    UserId = name;
+// In a set-group-ID run the user is the login of the real user id, never a
+// name from the environment.
+void IdentifyUser(bool setGroupId) {
+    if (setGroupId) {
+        LoginUserId login = UserIdFromLogin(platform::RealLoginName());
+        if (login.UserId.empty()) FatalError(2, login.Refusal);
+        UserId = login.UserId;
+    } else {
+        UserId = CleanUserId(netware::CurrentUserName());
+    }
     if (UserId.empty()) FatalError(2, "No User ID set.  Unable to continue");
     // A name beginning with "$" is a distribution list's file, which the
     // mailbox rewrite would destroy.
     if (UserId.front() == '$') FatalError(2, "The User ID " + UserId + " names a distribution list.  Unable to continue");
+}
+
+void Identify() {
+    const bool setGroupId = platform::SetGroupIdRun();
+    IdentifyUser(setGroupId);
 
     std::string mail = TrimBlanks(platform::GetEnv("MAIL").value_or(""));
     if (mail.empty()) FatalError(3, "No MAIL variable specified.  Unable to continue");
@@ -79,11 +95,28 @@ void Identify() {
         FatalError(3, "MAIL must name the shared mail directory, but it names " + mail +
                           ", which is not a directory.  Unable to continue");
     MailDir = dir;
+    // Only root can make a directory that passes this check, so no user can
+    // lead the group's rights into a directory of their own.
+    if (setGroupId)
+        if (std::string wrong = platform::OpenPrivateMailDirectory(MailDir); !wrong.empty())
+            FatalError(3, wrong + ".  Unable to continue");
     if (kind == platform::FileKind::Directory && !platform::UserXattrsSupported(MailDir))
         FatalError(ExitNoExtendedAttributes, "The file system of " + MailDir +
                                                  " keeps no user extended attributes, so mailboxes cannot "
                                                  "carry their attributes.  Unable to continue");
     MailboxPath = MailDir + UserId;
+}
+
+// The group rights could not be given up or taken back: nothing more may be
+// opened, so the run ends with its locks released.
+int EndWithoutPrivilege(const platform::PrivilegeFailure& failure) {
+    netware::ReleaseAllLocks();
+    try {
+        return ExitProgram({ExitPrivilegeFailed, "The mail group's rights could not be changed (" +
+                                                     std::string(std::strerror(failure.Err)) + ").  Unable to continue"});
+    } catch (const platform::IoFailure& io) {
+        return io.Code;
+    }
 }
 
 } // namespace
@@ -111,6 +144,7 @@ void StartUp() {
 }
 
 int RunMail(int argc, char** argv) {
+    platform::HardenSetGroupIdRun();
     Params.assign(argv + 1, argv + argc);
     if (!Params.empty() && Params[0] == "--version") {
         std::printf("Mail v%s\n", std::string(VersionText).c_str());
@@ -142,6 +176,8 @@ int RunMail(int argc, char** argv) {
         code = failure.Code;
     } catch (const platform::ImmediateExit& exit) {
         code = exit.Code;
+    } catch (const platform::PrivilegeFailure& failure) {
+        code = EndWithoutPrivilege(failure);
     }
     session.End(code != 0);
     return code;

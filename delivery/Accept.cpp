@@ -12,6 +12,7 @@
 #include "platform/BlockIo.h"
 #include "platform/DosAttrib.h"
 #include "platform/Files.h"
+#include "platform/Privilege.h"
 #include "platform/TermIo.h"
 #include "store/Ring.h"
 
@@ -89,6 +90,9 @@ std::string ChooseTarget(std::string& target) {
         if (code == 0 && target == lastName) code = 2;   // ENTER twice on a name: overwrite it
         lastName = target;
         if (code != 2) continue;
+        // The target is the reader's own file: reached with the reader's
+        // rights only, never the mail directory's.
+        platform::UserRights user;
         platform::FileKind kind = platform::KindOf(target);
         if (kind != platform::FileKind::Missing && kind != platform::FileKind::Regular) continue;
         std::string fresh = CreateGeneratedFile(DirectoryOf(target), ReceiveExtension);
@@ -99,8 +103,9 @@ std::string ChooseTarget(std::string& target) {
 // Copies into the new file and puts it in the target's place only when the
 // copy is complete, so a failure leaves an existing target as it was.
 bool ReceiveInto(const std::string& copyPath, const std::string& fresh, const std::string& target) {
-    CopyFileData(copyPath, fresh);
+    CopyFileData(copyPath, fresh, UsersFile::Destination);
     if (!netware::LockHeld) return false;
+    platform::UserRights user;
     platform::CopyPermissions(target, fresh);
     if (platform::RenameFile(fresh, target) == 0) return true;
     platform::RemoveFile(fresh);
@@ -143,7 +148,10 @@ void AcceptTransferFile(std::string_view senderName) {
             return;
         }
     } catch (const platform::Hangup&) {
-        if (!fresh.empty()) platform::RemoveFile(fresh);
+        if (!fresh.empty()) {
+            platform::UserRights user;
+            platform::RemoveFile(fresh);
+        }
         message.Flags.Add('T');   // the reader has gone: the file waits for the next run
         throw;
     }

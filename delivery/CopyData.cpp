@@ -1,4 +1,5 @@
 #include <array>
+#include <optional>
 
 #include "delivery/Deliver.h"
 #include "delivery/Highlight.h"
@@ -6,6 +7,8 @@
 #include "netware/NetWare.h"
 #include "platform/BlockIo.h"
 #include "platform/Files.h"
+#include "platform/MailDirAt.h"
+#include "platform/Privilege.h"
 #include "platform/TermIo.h"
 
 namespace delivery {
@@ -25,8 +28,10 @@ void ReportWriteError(const std::string& destination) {
 
 // Copies block after block until a read gives nothing more. A failing read
 // fails the copy: a fragment must never count as the whole file.
-void CopyBlocks(platform::BlockReader& source, platform::BlockWriter& destination, const std::string& name) {
+void CopyBlocks(platform::BlockReader& source, platform::BlockWriter& destination, const std::string& name,
+                uint64_t limit) {
     std::array<char, BlockSize> block;
+    uint64_t copied = 0;
     for (;;) {
         long n = source.Read(block.data(), block.size());
         if (n < 0) {
@@ -34,6 +39,17 @@ void CopyBlocks(platform::BlockReader& source, platform::BlockWriter& destinatio
             return;
         }
         if (n == 0) return;
+        copied += static_cast<uint64_t>(n);
+        if (copied > limit) {
+            term::Lf();
+            term::Cr();
+            term::Write("The file is larger than a transfer may carry (" + std::to_string(limit >> 20) + " MB).");
+            term::Lf();
+            term::Cr();
+            term::WriteLn();
+            netware::LockHeld = false;
+            return;
+        }
         if (destination.Write({block.data(), static_cast<size_t>(n)}) != 0) {
             ReportWriteError(name);
             netware::LockHeld = false;
@@ -46,19 +62,33 @@ void CopyBlocks(platform::BlockReader& source, platform::BlockWriter& destinatio
 
 } // namespace
 
-void CopyFileData(const std::string& source, const std::string& destination) {
+void CopyFileData(const std::string& source, const std::string& destination, UsersFile users) {
     netware::LockHeld = false;
     platform::BlockReader reader;
-    bool sourceOpen = reader.Open(source) == 0;
+    bool sourceOpen = false;
+    {
+        std::optional<platform::UserRights> user;
+        if (users == UsersFile::Source) user.emplace();
+        sourceOpen = reader.Open(source) == 0;
+    }
     platform::BlockWriter writer;
-    bool destinationOpen = writer.Open(destination, platform::BlockWriter::Mode::Write) == 0;
-    if (sourceOpen && destinationOpen) CopyBlocks(reader, writer, destination);
+    bool destinationOpen = false;
+    {
+        std::optional<platform::UserRights> user;
+        if (users == UsersFile::Destination) user.emplace();
+        destinationOpen = writer.Open(destination, platform::BlockWriter::Mode::Write) == 0;
+    }
+    const bool limited = users == UsersFile::Source && platform::PrivateMailDirectory();
+    if (sourceOpen && destinationOpen)
+        CopyBlocks(reader, writer, destination, limited ? PrivateTransferLimit : UINT64_MAX);
     if (destinationOpen) {
         if (writer.Close() != 0 && netware::LockHeld) {
             ReportWriteError(destination);
             netware::LockHeld = false;
         }
         if (!netware::LockHeld) {
+            std::optional<platform::UserRights> user;
+            if (users == UsersFile::Destination) user.emplace();
             frame::ApplyAttrSpec("-rhsa", destination);
             platform::RemoveFile(destination);
         }

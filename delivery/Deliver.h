@@ -2,6 +2,7 @@
 // Putting the current message into every addressee's mailbox, and the
 // sending side of a file transfer.
 
+#include <cstdint>
 #include <string>
 
 namespace delivery {
@@ -13,6 +14,12 @@ inline std::string TransferTemp;   // full path of the transfer copy
 int DeliverMessage();
 void SendTransferFile();
 std::string CreateTransferTemp();
-void CopyFileData(const std::string& source, const std::string& destination);
+// Which end of a copy is the user's own file (the other lies in the mail
+// directory): that one is opened with the user's rights only.
+enum class UsersFile { Source, Destination };
+// In the private set-up a transfer carries at most this many bytes: the
+// mail directory's disk is shared by everyone.
+inline constexpr uint64_t PrivateTransferLimit = 64ull << 20;
+void CopyFileData(const std::string& source, const std::string& destination, UsersFile users);
 
 } // namespace delivery

@@ -3,12 +3,15 @@
 #include "frame/Shared.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
+#include "platform/Privilege.h"
 #include "platform/TermIo.h"
 
 namespace delivery {
 
 int TryOpenFile(const std::string& name) {
     if (name.find_first_not_of(' ') == std::string::npos) return 6;
+    // A name the user typed: only the user's own rights may open it.
+    platform::UserRights user;
     return platform::DosErrorCode(platform::TryOpenForReading(name), name);
 }
 

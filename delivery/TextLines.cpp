@@ -5,6 +5,7 @@
 #include "delivery/Compose.h"
 #include "platform/BlockIo.h"
 #include "platform/Errors.h"
+#include "platform/Privilege.h"
 
 namespace delivery {
 namespace {
@@ -78,7 +79,12 @@ std::string ReadLine(ByteSource& in) {
 void ReadTextLines(const std::string& path, store::LineList& head) {
     head = {};
     platform::BlockReader reader;
-    if (reader.Open(path) != 0) return;
+    {
+        // The file to send or read in is the user's: opened with the user's
+        // own rights, read through the descriptor.
+        platform::UserRights user;
+        if (reader.Open(path) != 0) return;
+    }
     ByteSource in(reader, path);
     while (!in.AtEnd() && head.size() < static_cast<size_t>(console::MaxBodyLines))
         head.push_back({ReadLine(in)});

@@ -30,7 +30,7 @@ void SendTransferFile() {
     term::Lf();
     term::Cr();
     term::WriteLn();
-    CopyFileData(TransferName, TransferTemp);
+    CopyFileData(TransferName, TransferTemp, UsersFile::Source);
     term::Write("Transfer ");
     if (!netware::LockHeld) {
         term::Write("failed.");

@@ -1,7 +1,8 @@
 #pragma once
 // The printer: each printout goes to the system's print spooler as one job,
-// through the lpr command found on PATH (PRINTER chooses the queue, as lpr
-// itself reads it). lpr never reaches the screen or the keyboard.
+// through the lpr command found on PATH, or /usr/bin/lpr in a set-group-ID
+// run (PRINTER chooses the queue, as lpr itself reads it). lpr never
+// reaches the screen or the keyboard, and never the mail group.
 
 #include <string_view>
 

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "platform/Cp437.h"
+#include "platform/Privilege.h"
 #include "platform/TermIo.h"
 
 namespace platform {
@@ -76,7 +77,11 @@ Terminal::Terminal(Screen& screen) : screen_(screen) {
     if (!std::getenv("ESCDELAY")) set_escdelay(25);
     // initscr would end the program itself on a terminal type it does not
     // know; newterm lets the program end through its own exit path.
-    curses_ = newterm(nullptr, stdout, stdin);
+    // A set-group-ID run reads no terminal description a user could name:
+    // a TERM with a "/" would be a path.
+    const char* type = std::getenv("TERM");
+    const bool refused = SetGroupIdRun() && type && std::strchr(type, '/');
+    curses_ = refused ? nullptr : newterm(nullptr, stdout, stdin);
     // A terminal that cannot place the cursor (TERM=dumb) would show the
     // screen as one run-on line: it is no text screen either.
     const char* cup = curses_ ? tigetstr("cup") : nullptr;

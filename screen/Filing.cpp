@@ -5,6 +5,7 @@
 #include "frame/Shared.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
+#include "platform/Privilege.h"
 #include "platform/TermIo.h"
 
 namespace screen {
@@ -45,11 +46,13 @@ void ReportOpenFailure(int code) {
 // Appends the printout to an existing file or creates a missing one; never
 // truncates. Returns the open failure's code, 0 when written.
 int FilePrintout(const std::string& name) {
+    std::string printout;
+    WritePrintout(printout);
+    // The file is the user's: written with the user's own rights only.
+    platform::UserRights user;
     // Opening first (creating only a missing file) tells a name that cannot
     // be used, which the user may correct, from a failing write.
     if (int err = platform::AppendToFile(name, {}, true)) return platform::DosErrorCode(err, name);
-    std::string printout;
-    WritePrintout(printout);
     if (int err = platform::AppendToFile(name, printout, false)) platform::RaiseIoFailure(err, name);
     return 0;
 }

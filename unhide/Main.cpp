@@ -4,9 +4,16 @@
 #include <string_view>
 
 #include "platform/Environment.h"
+#include "platform/Privilege.h"
 #include "unhide/Unhide.h"
 
 int main(int argc, char** argv) {
+    // The administrator's tool: made set-group-ID it would let anyone clear
+    // the attributes of every file in a private mail directory.
+    if (platform::SetGroupIdRun()) {
+        std::cerr << unhide::SetGroupIdText << std::endl;
+        return 1;
+    }
     const std::optional<std::string> mailVar = platform::GetEnv("MAIL");
     std::optional<std::string_view> mail;
     if (mailVar) mail = *mailVar;

@@ -9,6 +9,8 @@
 namespace unhide {
 
 inline constexpr std::string_view MailNotSetText = "Environment variable MAIL is not set.";
+inline constexpr std::string_view SetGroupIdText =
+    "dirmail-unhide is the administrator's tool: it does not run set-group-ID.";
 
 // mail is the MAIL variable (nullopt when unset), parameter the first
 // command-line parameter. Writes one line per file to out; failures to read or

@@ -49,7 +49,7 @@ class CopySizeTest : public CopyFileDataTest, public ::testing::WithParamInterfa
 TEST_P(CopySizeTest, OneDotPerBlockAndAnEmptySourceFails) {
     const SizeCase& c = GetParam();
     WriteFile(Source(), Bytes(c.Size));
-    CopyFileData(Source(), Destination());
+    CopyFileData(Source(), Destination(), UsersFile::Source);
     EXPECT_EQ(netware::LockHeld, c.Copied);
     EXPECT_EQ(Dots(), c.Dots);
     if (c.Copied)
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, CopySizeTest,
 TEST_F(CopyFileDataTest, AReadErrorMidwayFailsTheCopyAndRemovesTheFragment) {
     WriteFile(Source(), Bytes(10000));
     platform::ScopedFault fault(platform::FaultPoint::BlockRead, EIO, 1);
-    CopyFileData(Source(), Destination());
+    CopyFileData(Source(), Destination(), UsersFile::Source);
     EXPECT_FALSE(netware::LockHeld);
     EXPECT_EQ(Dots(), ".");
     EXPECT_FALSE(platform::Exists(Destination()));
@@ -75,7 +75,7 @@ TEST_F(CopyFileDataTest, AReadErrorMidwayFailsTheCopyAndRemovesTheFragment) {
 TEST_F(CopyFileDataTest, AWriteErrorIsReportedAndFailsTheCopy) {
     WriteFile(Source(), Bytes(10000));
     platform::ScopedFault fault(platform::FaultPoint::BlockWrite, ENOSPC, 1);
-    CopyFileData(Source(), Destination());
+    CopyFileData(Source(), Destination(), UsersFile::Source);
     EXPECT_FALSE(netware::LockHeld);
     EXPECT_NE(Display.Transcript.find(".\nAn error occurred while writing to " + Destination() + "\n"),
               std::string::npos);
@@ -85,26 +85,26 @@ TEST_F(CopyFileDataTest, AWriteErrorIsReportedAndFailsTheCopy) {
 TEST_F(CopyFileDataTest, ACloseThatLosesDataFailsTheCopy) {
     WriteFile(Source(), Bytes(100));
     platform::ScopedFault fault(platform::FaultPoint::BlockClose, EIO);
-    CopyFileData(Source(), Destination());
+    CopyFileData(Source(), Destination(), UsersFile::Source);
     EXPECT_FALSE(netware::LockHeld);
     EXPECT_FALSE(platform::Exists(Destination()));
 }
 
 TEST_F(CopyFileDataTest, AMissingSourceFailsAndLeavesNoDestination) {
-    CopyFileData(Source(), Destination());
+    CopyFileData(Source(), Destination(), UsersFile::Source);
     EXPECT_FALSE(netware::LockHeld);
     EXPECT_FALSE(platform::Exists(Destination()));
 }
 
 TEST_F(CopyFileDataTest, ADirectoryIsNoSource) {
-    CopyFileData(Work.Path(), Destination());
+    CopyFileData(Work.Path(), Destination(), UsersFile::Source);
     EXPECT_FALSE(netware::LockHeld);
     EXPECT_FALSE(platform::Exists(Destination()));
 }
 
 TEST_F(CopyFileDataTest, ADestinationInAMissingDirectoryFails) {
     WriteFile(Source(), "data");
-    CopyFileData(Source(), Work.Slash() + "none/copy");
+    CopyFileData(Source(), Work.Slash() + "none/copy", UsersFile::Source);
     EXPECT_FALSE(netware::LockHeld);
     EXPECT_EQ(ReadFile(Source()), "data");
 }
