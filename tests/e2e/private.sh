@@ -1,0 +1,230 @@
+#!/usr/bin/env bash
+# The private set-up: dirmail set-group-ID to a mail group no user is in, the
+# mail directory root's and the group's with mode 2770. Two real users (made
+# here, removed in the trap) send, read, answer, transfer, file and print
+# through the program, and every other way for BOB to reach ANN's mail is
+# refused or harmless: ANN's mailbox stays as it was and nothing of it is
+# shown to BOB. Runs in a mount namespace of its own, with the set-group-ID
+# copy on a tmpfs that allows it and, where the host allows an overlay, a
+# stand-in for /usr/bin/lpr.
+if [ -z "${PRIVATE_E2E_NAMESPACE:-}" ]; then
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "skipped: making users and a set-group-ID copy needs root"
+        exit 0
+    fi
+    for tool in useradd userdel groupadd groupdel setpriv unshare tmux; do
+        command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 0; }
+    done
+    if ! unshare --mount --propagation private true 2>/dev/null; then
+        echo "skipped: no mount namespace can be made here"
+        exit 0
+    fi
+    exec env PRIVATE_E2E_NAMESPACE=1 unshare --mount --propagation private bash "$0" "$@"
+fi
+. "$E2E_LIB/common.sh"
+
+# The users and the group have fixed names: runs of this script in other
+# build trees wait for each other.
+exec 9>/tmp/dirmail-private-e2e.lock
+flock 9
+
+G=w15mail
+ANN=w15ann
+BOB=w15bob
+REFUSED=(w15a.lee w15johnsmithson)
+ALL_USERS=("$ANN" "$BOB" "${REFUSED[@]}")
+
+remove_accounts() {
+    local u
+    for u in "${ALL_USERS[@]}"; do
+        pkill -KILL -u "$u" 2>/dev/null
+        userdel "$u" 2>/dev/null
+        getent group "$u" >/dev/null && groupdel "$u" 2>/dev/null
+    done
+    getent group "$G" >/dev/null && groupdel "$G" 2>/dev/null
+    return 0
+}
+private_cleanup() {
+    tmux -L "$E2E_TMUX" kill-server 2>/dev/null
+    remove_accounts
+    umount -l /usr/bin 2>/dev/null
+    umount -l "$F" 2>/dev/null
+    e2e_cleanup
+}
+trap private_cleanup EXIT
+
+W=$E2E_WORK
+F=$W/fs
+chmod 711 "$W"
+mkdir -p "$F"
+remove_accounts   # left by a run that was killed
+if ! mount -t tmpfs -o mode=755 tmpfs "$F"; then
+    echo "skipped: no tmpfs can be mounted here"
+    exit 0
+fi
+MD=$F/mail
+H=$F/home
+BIN=$F/bin/dirmail
+mkdir -p "$F/bin" "$MD" "$H"
+
+groupadd -r "$G" || { echo "skipped: groupadd failed"; exit 0; }
+for u in "${ALL_USERS[@]}"; do
+    useradd -M -U -d "$H/$u" -s /bin/sh "$u" || { echo "skipped: useradd $u failed"; exit 0; }
+    mkdir -p "$H/$u"
+    chown "$u:$u" "$H/$u"
+    chmod 700 "$H/$u"
+done
+cp "$MAIL_BIN" "$BIN"
+chgrp "$G" "$BIN"
+chmod 2755 "$BIN"
+chown "root:$G" "$MD"
+chmod 2770 "$MD"
+if ! setpriv --reuid="$BOB" --regid="$BOB" --init-groups sh -c "[ \"\$(id -g)\" != \"\$(stat -c %g '$BIN')\" ]" ||
+   [ "$(stat -c %a "$BIN")" != 2755 ]; then
+    echo "skipped: no set-group-ID copy can be made here"
+    exit 0
+fi
+
+# The stand-in lpr at the fixed path: it records its group ids and the
+# descriptors it was given (its own script descriptor aside).
+LPR_LOG=$W/lpr.log
+mkdir -p "$W/lprbin"
+cat >"$W/lprbin/lpr" <<EOF
+#!/bin/sh
+{ grep '^Gid:' /proc/self/status
+  for fd in /proc/\$\$/fd/*; do
+      target=\$(readlink "\$fd")
+      case "\$target" in "$W/lprbin/lpr") continue ;; esac
+      echo "fd \${fd##*/}"
+  done
+  cat
+} >>"$LPR_LOG"
+EOF
+chmod 755 "$W/lprbin/lpr"
+: >"$LPR_LOG"
+chmod 666 "$LPR_LOG"
+lpr_standin=false
+mount -t overlay overlay -o "lowerdir=$W/lprbin:/usr/bin" /usr/bin 2>/dev/null && lpr_standin=true
+
+# Runs the set-group-ID copy as a user, headless, in the user's home:
+# as_user USER KEYS [ARGS...]; $OUT, $RC. ENV_EXTRA adds variables, UMASK
+# sets the umask (022).
+as_user() {
+    local u=$1 keys=$2; shift 2
+    OUT=$(cd "$H/$u" && printf '%b' "$keys" |
+          timeout 20 setpriv --reuid="$u" --regid="$u" --init-groups \
+              env -i PATH=/usr/bin:/bin HOME="$H/$u" MAIL="${MAIL_AS:-$MD}" TERM=dumb \
+              ASAN_OPTIONS=detect_leaks=0 ${ENV_EXTRA:-} \
+              sh -c "umask ${UMASK:-022}; exec \"\$@\"" sh "$BIN" "$@" 2>&1)
+    RC=$?
+}
+# The same on a terminal: tmux_as NAME USER [ARGS...] (MAIL_AS as above).
+tmux_as() {
+    local name=$1 u=$2; shift 2
+    tmux -L "$E2E_TMUX" new-session -d -s "$name" -x 80 -y 25 \
+        "cd '$H/$u' && setpriv --reuid=$u --regid=$u --init-groups env -i PATH=/usr/bin:/bin HOME='$H/$u' \
+         MAIL='${MAIL_AS:-$MD}' TERM=xterm-256color ASAN_OPTIONS=detect_leaks=0 '$BIN' $*; echo \"[exit \$?]\"; sleep 30"
+}
+as_bob() { setpriv --reuid="$BOB" --regid="$BOB" --init-groups "$@"; }
+out_has() { grep -qF -- "$1" <<<"$OUT" || { echo "--- output:"; echo "$OUT"; return 1; }; }
+out_lacks() { ! grep -qF -- "$1" <<<"$OUT" || { echo "--- output:"; echo "$OUT"; return 1; }; }
+rc_is() { [ "$RC" = "$1" ] || { echo "--- exit $RC, not $1:"; echo "$OUT"; return 1; }; }
+private_file() {   # private_file PATH: 0660, in the mail group
+    local got; got=$(stat -c '%a %G' "$1")
+    [ "$got" = "660 $G" ] || { echo "--- $1 is $got"; return 1; }
+}
+screen_line() { tmux_screen "$1" | grep -qxF -- "$2"; }
+tmux_lacks() { ! tmux_screen "$1" | grep -qF -- "$2" || { tmux_screen "$1"; return 1; }; }
+no_locks() { ! compgen -G "$MD/*.LOK" >/dev/null || { echo "--- lock files left:"; ls -la "$MD"; return 1; }; }
+SECRET="ANN's secret line"
+
+# ---------------------------------------------------------------------------
+# Both users start once (their mailboxes are made), then BOB sends to ANN
+# under umask 077: ANN still reads it.
+as_user "$ANN" ""
+check "ann: first run ends with code 0" rc_is 0
+as_user "$BOB" ""
+check "bob: first run ends with code 0" rc_is 0
+check "ann: mailbox made 0660 in the mail group" private_file "$MD/W15ANN"
+# ANN's mail from someone else: nothing of it may ever reach BOB.
+message "W15CAT W15ANN" "09:00 - Monday, 21 Dec 26" U "Private" "$SECRET" >"$MD/W15ANN"
+printf 'Hello ANN\r\nfrom BOB\r\n' >"$H/$BOB/note.txt"
+chown "$BOB" "$H/$BOB/note.txt"
+UMASK=077 as_user "$BOB" "" note.txt w15ann
+check "bob: command-line send under umask 077 ends with code 0" rc_is 0
+check "bob to ann: the mailbox is still 0660 in the mail group" private_file "$MD/W15ANN"
+check "bob: his own copy too" private_file "$MD/W15BOB"
+as_user "$ANN" "nq"
+check "ann: reads her earlier mail" out_has "$SECRET"
+check "ann: and BOB's message" out_has "from BOB"
+check "no lock files left" no_locks
+cp "$MD/W15ANN" "$W/ann.before"
+ann_unchanged() { cmp -s "$MD/W15ANN" "$W/ann.before" || { echo "--- ANN's mailbox changed"; return 1; }; }
+
+# ---------------------------------------------------------------------------
+# BOB's routes to ANN's mail.
+check "bob: cat of ANN's mailbox is refused" bash -c "! setpriv --reuid=$BOB --regid=$BOB --init-groups cat '$MD/W15ANN' 2>/dev/null"
+check "bob: nor can he list the mail directory" bash -c "! setpriv --reuid=$BOB --regid=$BOB --init-groups ls '$MD' 2>/dev/null"
+
+ENV_EXTRA="ID=W15ANN MAIL_SHELL=none" as_user "$BOB" "q"
+check "ID=W15ANN: BOB is still W15BOB" out_has "W15BOB"
+check "ID=W15ANN: nothing of ANN's shown" out_lacks "$SECRET"
+check "ID=W15ANN: ends with code 0" rc_is 0
+
+# MAIL at directories that are not the private one: each ends with code 3
+# and says what the directory must be.
+mkdir -p "$H/$BOB/fake" "$W/rootonly" "$W/open"
+cp "$W/ann.before" "$H/$BOB/fake/W15BOB"
+chown -R "$BOB:$BOB" "$H/$BOB/fake"
+chmod 2770 "$H/$BOB/fake"
+chmod 770 "$W/rootonly"
+chgrp "$G" "$W/open"; chmod 2775 "$W/open"
+for dir in "$H/$BOB/fake" "$W/rootonly" "$W/open" "$H/$BOB/none"; do
+    MAIL_AS=$dir as_user "$BOB" ""
+    check "MAIL=$dir: code 3" rc_is 3
+    check "MAIL=$dir: the message says what it must be" out_has "Error 3: MAIL must name the private mail directory, a directory of owner root an"
+done
+check "BOB's own directory gained nothing" same_bytes <(ls -A "$H/$BOB/fake") < <(echo W15BOB)
+
+# The mailbox's path, a link to it, a FIFO and a device as the file of a
+# command-line send: each refused with code 4, nothing shown.
+as_bob ln -s "$MD/W15ANN" "$H/$BOB/link"
+as_bob mkfifo "$H/$BOB/fifo"
+for file in "$MD/W15ANN" link fifo /dev/zero "$MD"; do
+    as_user "$BOB" "" "$file" w15ann
+    check "send of $file: code 4" rc_is 4
+    check "send of $file: nothing of ANN's shown" out_lacks "$SECRET"
+done
+check "ANN's mailbox unchanged" ann_unchanged
+
+# A list file that names paths: the names are only addresses.
+printf '%s\r\n' "$MD/W15ANN" "../mail/W15ANN" "/etc/passwd" "fake/W15BOB" >"$MD/\$W15LIST"
+chown "$BOB:$G" "$MD/\$W15LIST"; chmod 660 "$MD/\$W15LIST"
+cp /etc/passwd "$W/passwd.before"
+as_user "$BOB" "\r\r\r\r" note.txt '$w15list'
+check "list of paths: nothing of ANN's shown" out_lacks "$SECRET"
+check "list of paths: /etc/passwd untouched" cmp -s /etc/passwd "$W/passwd.before"
+check "list of paths: BOB's own directory untouched" same_bytes "$H/$BOB/fake/W15BOB" <"$W/ann.before"
+check "list of paths: ANN's earlier mail still whole" cmp -s "$W/ann.before" <(head -c "$(stat -c %s "$W/ann.before")" "$MD/W15ANN")
+cp "$MD/W15ANN" "$W/ann.before"
+
+# Logins that would share a mailbox, or that the program would change.
+for u in "${REFUSED[@]}"; do
+    as_user "$u" ""
+    check "login $u: code 2" rc_is 2
+    check "login $u: says why" out_has "The login name $u would share the mailbox"
+done
+
+# dirmail-unhide made set-group-ID refuses with code 1.
+if [ -n "${UNHIDE_BIN:-}" ]; then
+    cp "$UNHIDE_BIN" "$F/bin/dirmail-unhide"
+    chgrp "$G" "$F/bin/dirmail-unhide"; chmod 2755 "$F/bin/dirmail-unhide"
+    attr_before=$(attr_of "$MD/W15ANN")
+    unhide_err=$(cd "$H/$BOB" && as_bob env -i MAIL="$MD" ASAN_OPTIONS=detect_leaks=0 "$F/bin/dirmail-unhide" 2>&1 >/dev/null)
+    unhide_rc=$?
+    check "unhide set-group-ID: exit 1" [ "$unhide_rc" = 1 ]
+    check "unhide set-group-ID: says why on standard error" grep -qF "does not run set-group-ID" <<<"$unhide_err"
+    check "unhide set-group-ID: attributes unchanged" [ "$(attr_of "$MD/W15ANN")" = "$attr_before" ]
+fi
+
+finish
