@@ -86,19 +86,14 @@ if ! setpriv --reuid="$BOB" --regid="$BOB" --init-groups sh -c "[ \"\$(id -g)\" 
 fi
 
 # The stand-in lpr at the fixed path: it records its group ids and the
-# descriptors it was given (its own script descriptor aside).
+# descriptors it was given (the shell's own descriptor of the script aside).
 LPR_LOG=$W/lpr.log
 mkdir -p "$W/lprbin"
 cat >"$W/lprbin/lpr" <<EOF
 #!/bin/sh
-{ grep '^Gid:' /proc/self/status
-  for fd in /proc/\$\$/fd/*; do
-      target=\$(readlink "\$fd")
-      case "\$target" in "$W/lprbin/lpr") continue ;; esac
-      echo "fd \${fd##*/}"
-  done
-  cat
-} >>"$LPR_LOG"
+grep '^Gid:' /proc/self/status >>"$LPR_LOG"
+ls -l /proc/\$\$/fd | sed -n 's/.* \\([0-9][0-9]*\\) -> \\(.*\\)/fd \\1 \\2/p' >>"$LPR_LOG"
+cat >>"$LPR_LOG"
 EOF
 chmod 755 "$W/lprbin/lpr"
 : >"$LPR_LOG"
@@ -175,6 +170,7 @@ check "ID=W15ANN: ends with code 0" rc_is 0
 # and says what the directory must be.
 mkdir -p "$H/$BOB/fake" "$W/rootonly" "$W/open"
 cp "$W/ann.before" "$H/$BOB/fake/W15BOB"
+cp "$W/ann.before" "$W/passwd.before.ann"
 chown -R "$BOB:$BOB" "$H/$BOB/fake"
 chmod 2770 "$H/$BOB/fake"
 chmod 770 "$W/rootonly"
@@ -207,6 +203,152 @@ check "list of paths: /etc/passwd untouched" cmp -s /etc/passwd "$W/passwd.befor
 check "list of paths: BOB's own directory untouched" same_bytes "$H/$BOB/fake/W15BOB" <"$W/ann.before"
 check "list of paths: ANN's earlier mail still whole" cmp -s "$W/ann.before" <(head -c "$(stat -c %s "$W/ann.before")" "$MD/W15ANN")
 cp "$MD/W15ANN" "$W/ann.before"
+
+# ---------------------------------------------------------------------------
+# On terminals. ANN answers BOB, files the answer in her directory (a file of
+# hers, made with her rights), cannot file it into the mail directory, and
+# prints it: lpr runs without the group and with descriptors 0 to 2 only.
+cp "$MD/W15BOB" "$W/bob.before"
+bob_kept() { cmp -s "$W/bob.before" <(head -c "$(stat -c %s "$W/bob.before")" "$MD/W15BOB") || { echo "--- BOB's mailbox changed"; return 1; }; }
+tmux_as ann "$ANN"
+check "ann: her mailbox on the terminal" tmux_wait ann "Quit"
+for i in 1 2 3; do tmux_screen ann | grep -qF "from BOB" && break; tmux_keys ann n; sleep 0.3; done
+check "ann: BOB's message" tmux_wait ann "from BOB"
+tmux_keys ann a
+check "answer: flags" tmux_wait ann "Press ENTER when satisfied with your choices."
+tmux_keys ann Enter
+check "answer: editor" tmux_wait ann "Answer to W15BOB"
+tmux_keys ann -l "Thanks BOB"
+tmux_keys ann Escape
+check "answer: sent and shown" tmux_wait ann " From W15ANN to W15BOB"
+tmux_keys ann f
+check "file: asks for a name" tmux_wait ann "File name :"
+tmux_keys ann C-y
+tmux_keys ann -l "$MD/W15BOB"
+tmux_keys ann Enter
+check "file into the mail directory: refused" tmux_wait ann "Access denied."
+tmux_keys ann C-y
+tmux_keys ann -l "$H/$ANN/saved.txt"
+tmux_keys ann Enter
+check "file: back on the mailbox screen" wait_until test -s "$H/$ANN/saved.txt"
+check "file: the answer is in ANN's file" grep -qF "Thanks BOB" "$H/$ANN/saved.txt"
+check "file: made with ANN's own rights and umask" [ "$(stat -c '%U %G %a' "$H/$ANN/saved.txt")" = "$ANN $ANN 644" ]
+if $lpr_standin; then
+    tmux_keys ann p
+    check "print: lpr got the printout" wait_until grep -qF "Thanks BOB" "$LPR_LOG"
+    gid=$(getent group "$ANN" | cut -d: -f3)
+    check "print: lpr ran without the mail group, real, effective, saved and file-system ids alike" \
+        grep -qxP "Gid:\t$gid\t$gid\t$gid\t$gid" "$LPR_LOG"
+    check "print: lpr got descriptors 0 to 2 only" \
+        same_bytes <(grep '^fd ' "$LPR_LOG" | grep -v ' /usr/bin/lpr$' | cut -d' ' -f1,2 | sort) < <(printf 'fd 0\nfd 1\nfd 2\n')
+else
+    echo "print: skipped, no overlay on /usr/bin for a stand-in lpr here"
+fi
+tmux_keys ann q
+check "ann: quits with code 0" tmux_exit ann 0
+check "file: BOB's mailbox got only ANN's answer" grep -qF "Thanks BOB" "$MD/W15BOB"
+cp "$MD/W15ANN" "$W/ann.before"
+
+# BOB sends ANN a file. Read from file and transfer refuse ANN's mailbox, a
+# link to it, a FIFO and a device, then take his own file.
+printf 'The report\n' >"$H/$BOB/report.txt"
+chown "$BOB" "$H/$BOB/report.txt"
+tmux_as bob "$BOB"
+check "bob: his mailbox" tmux_wait bob "Thanks BOB"
+tmux_keys bob s
+check "send: addressee" tmux_wait bob "Enter the addressee :"
+tmux_keys bob C-y
+tmux_keys bob -l "w15ann"
+tmux_keys bob Enter
+check "send: subject" tmux_wait bob "Subject :"
+tmux_keys bob -l "Report"
+tmux_keys bob Enter
+check "send: flags" tmux_wait bob 'Transfer a file . . . .   NO    Press "T" to change'
+tmux_keys bob f
+tmux_keys bob t
+check "send: transfer on" tmux_wait bob 'Transfer a file . . . .  YES    Press "T" to change'
+tmux_keys bob Enter
+check "read from file: asks" tmux_wait bob "Reading the message in from a text file"
+tmux_keys bob C-y
+tmux_keys bob -l "$MD/W15ANN"
+tmux_keys bob Enter
+check "read from file: ANN's mailbox refused" tmux_wait bob "$MD/W15ANN is not available, or is empty."
+tmux_keys bob C-y
+tmux_keys bob Enter
+check "transfer: asks" tmux_wait bob " Transferring a file to W15ANN"
+for bad in "$MD/W15ANN" "$H/$BOB/link" "$H/$BOB/fifo" /dev/zero; do
+    tmux_keys bob C-y
+    tmux_keys bob -l "$bad"
+    tmux_keys bob Enter
+    check "transfer of $bad: refused" tmux_wait bob "$bad "
+    check "transfer of $bad: asked again" tmux_wait bob "Please enter another file name"
+done
+tmux_keys bob C-y
+tmux_keys bob -l "$H/$BOB/report.txt"
+tmux_keys bob Enter
+check "send: editor" tmux_wait bob "New message for W15ANN"
+check "send: nothing of ANN's read in" tmux_lacks bob "$SECRET"
+tmux_keys bob -l "See the file."
+tmux_keys bob Escape
+check "send: transfer reported" tmux_wait bob "Transfer successful."
+tmux_keys bob Enter
+check "send: back on the mailbox screen" tmux_wait bob "See the file."
+tmux_keys bob q
+check "bob: quits with code 0" tmux_exit bob 0
+copy=$(cd "$MD" && ls | grep -E '^[0-9A-F]{8}\.TMF$')
+check "transfer: one copy, 0660 in the mail group" private_file "$MD/$copy"
+check "transfer: ANN's earlier mail still whole" cmp -s "$W/ann.before" <(head -c "$(stat -c %s "$W/ann.before")" "$MD/W15ANN")
+
+# ANN receives it: a target in the mail directory is refused, her own
+# directory takes it.
+cp "$MD/W15BOB" "$W/bob.before"
+tmux_as ann2 "$ANN"
+for i in 1 2 3 4; do tmux_screen ann2 | grep -qF "has sent the file" && break; tmux_keys ann2 n; sleep 0.3; done
+check "receive: offered" tmux_wait ann2 "W15BOB has sent the file report.txt to you."
+tmux_keys ann2 C-y
+tmux_keys ann2 -l "$MD/W15BOB"
+tmux_keys ann2 Enter
+check "receive into the mail directory: refused" tmux_wait ann2 "$MD/W15BOB is already in use."
+tmux_keys ann2 Enter
+sleep 0.5
+check "receive into the mail directory: still refused" tmux_wait ann2 "$MD/W15BOB is already in use."
+tmux_keys ann2 C-y
+tmux_keys ann2 -l "$H/$ANN/got.txt"
+tmux_keys ann2 Enter
+check "receive: message shown" tmux_wait ann2 "See the file."
+tmux_keys ann2 q
+check "ann: quits with code 0" tmux_exit ann2 0
+check "receive: the file's bytes" cmp "$H/$ANN/got.txt" "$H/$BOB/report.txt"
+check "receive: a file of ANN's" [ "$(stat -c '%U %G' "$H/$ANN/got.txt")" = "$ANN $ANN" ]
+check "receive: the copy is gone" [ ! -e "$MD/$copy" ]
+check "BOB's mailbox only gained the receipt" bob_kept
+
+# MAIL through a link BOB swaps to his own directory after the start: the
+# run goes on in the mail directory it opened.
+as_bob ln -s "$MD" "$H/$BOB/maillink"
+MAIL_AS=$H/$BOB/maillink tmux_as bob2 "$BOB"
+check "link: started" tmux_wait bob2 "Quit"
+as_bob ln -sfn "$H/$BOB/fake" "$H/$BOB/maillink"
+tmux_keys bob2 s
+check "link: addressee" tmux_wait bob2 "Enter the addressee :"
+tmux_keys bob2 C-y
+tmux_keys bob2 -l "w15ann"
+tmux_keys bob2 Enter
+check "link: subject" tmux_wait bob2 "Subject :"
+tmux_keys bob2 -l "Swapped"
+tmux_keys bob2 Enter
+check "link: flags" tmux_wait bob2 "Press ENTER when satisfied with your choices."
+tmux_keys bob2 Enter
+check "link: editor" tmux_wait bob2 "New message for W15ANN"
+tmux_keys bob2 -l "After the swap."
+tmux_keys bob2 Escape
+check "link: sent" tmux_wait bob2 " From W15BOB to W15ANN"
+tmux_keys bob2 q
+check "link: quits with code 0" tmux_exit bob2 0
+check "link: delivered into the real mail directory" grep -qF "After the swap." "$MD/W15ANN"
+check "link: BOB's directory got nothing" same_bytes <(ls -A "$H/$BOB/fake") < <(echo W15BOB)
+check "link: BOB's fake mailbox untouched" same_bytes "$H/$BOB/fake/W15BOB" <"$W/passwd.before.ann"
+check "no lock files left" no_locks
 
 # Logins that would share a mailbox, or that the program would change.
 for u in "${REFUSED[@]}"; do
