@@ -151,6 +151,12 @@ int RunMail(int argc, char** argv) {
         return 0;
     }
     platform::ConsoleSession session;
+    int code = RunToExit();
+    session.End(code != 0);
+    return code;
+}
+
+int RunToExit() {
     int code = 0;
     try {
         try {
@@ -179,7 +185,6 @@ int RunMail(int argc, char** argv) {
     } catch (const platform::PrivilegeFailure& failure) {
         code = EndWithoutPrivilege(failure);
     }
-    session.End(code != 0);
     return code;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <optional>
 
 #include "TestSupport.h"
@@ -11,7 +12,10 @@
 #include "app/Startup.h"
 #include "frame/FatalError.h"
 #include "frame/Program.h"
+#include "platform/Faults.h"
+#include "platform/Directory.h"
 #include "platform/Files.h"
+#include "platform/MailDirAt.h"
 #include "platform/Pause.h"
 #include "store/Mailbox.h"
 
@@ -190,6 +194,43 @@ TEST_F(StartupTest, TheNormalEndShowsTheScreenFromBeforeTheStart) {
     EXPECT_EQ(Row(2), "");
     EXPECT_EQ(term::WhereX(), 26);
     EXPECT_EQ(term::WhereY(), 10);
+}
+
+// The private set-up's mail directory, reached through its descriptor.
+class PrivateStartupTest : public StartupTest {
+protected:
+    void SetUp() override {
+        StartupTest::SetUp();
+        platform::UsePrivateMailDirectoryForTest(Mail.Slash(), ::open(Mail.Path().c_str(), O_RDONLY | O_DIRECTORY));
+        testsupport::WriteFile(Mail.Slash() + "ANN", "");
+        testsupport::WriteFile(Note, "hello\n");
+    }
+    // A command-line send to ANN through the whole run; its exit status.
+    int SendToAnn() {
+        Params = {Note, "ann"};
+        store::ResetMailboxState();
+        return RunToExit();
+    }
+    testsupport::TempDir Home;
+    const std::string Note = Home.Slash() + "note.txt";
+};
+
+TEST_F(PrivateStartupTest, ACommandLineSendReadsTheUsersFileAndDeliversThroughTheDirectory) {
+    EXPECT_EQ(SendToAnn(), 0);
+    EXPECT_NE(testsupport::ReadFile(Mail.Slash() + "ANN").find("\r\nhello\r\n"), std::string::npos);
+}
+
+TEST_F(PrivateStartupTest, GroupRightsThatCannotChangeEndTheRunWithCode74AndNoLockLeft) {
+    for (auto point : {platform::FaultPoint::DropGroup, platform::FaultPoint::TakeGroup}) {
+        platform::ScopedFault fault(point, EPERM);
+        Keys.Type(" ");
+        EXPECT_EQ(SendToAnn(), ExitPrivilegeFailed);
+        EXPECT_NE(testsupport::ScreenText().find("Error 74: The mail group's rights could not be changed"),
+                  std::string::npos) << testsupport::ScreenText();
+        EXPECT_EQ(testsupport::ReadFile(Mail.Slash() + "ANN"), "");
+        for (const auto& entry : platform::ListDirectory(Mail.Slash()))
+            EXPECT_EQ(entry.Name.find(".LOK"), std::string::npos) << entry.Name;
+    }
 }
 
 } // namespace

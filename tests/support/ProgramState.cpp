@@ -12,6 +12,7 @@
 #include "netware/NetWare.h"
 #include "platform/Clock.h"
 #include "platform/Faults.h"
+#include "platform/MailDirAt.h"
 #include "platform/Pause.h"
 #include "platform/Shell.h"
 #include "platform/TermIo.h"
@@ -33,6 +34,7 @@ void ResetProgramState() {
     platform::SetHangupPending(false);
     platform::SetPauseHook({});
     platform::ClearFaults();
+    platform::UsePrivateMailDirectoryForTest({}, -1);
 
     frame::UserId.clear();
     frame::MailDir.clear();
