@@ -90,16 +90,16 @@ void Identify() {
     std::string dir = mail;
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     if (dir != "/") dir += '/';
+    // Only root can make a directory that passes this check, so no user can
+    // lead the group's rights into a directory of their own.
+    if (setGroupId)
+        if (std::string wrong = platform::OpenPrivateMailDirectory(dir); !wrong.empty())
+            FatalError(3, wrong + ".  Unable to continue");
     auto kind = platform::KindOf(dir == "/" ? dir : dir.substr(0, dir.size() - 1));
     if (kind == platform::FileKind::Regular || kind == platform::FileKind::Other)
         FatalError(3, "MAIL must name the shared mail directory, but it names " + mail +
                           ", which is not a directory.  Unable to continue");
     MailDir = dir;
-    // Only root can make a directory that passes this check, so no user can
-    // lead the group's rights into a directory of their own.
-    if (setGroupId)
-        if (std::string wrong = platform::OpenPrivateMailDirectory(MailDir); !wrong.empty())
-            FatalError(3, wrong + ".  Unable to continue");
     if (kind == platform::FileKind::Directory && !platform::UserXattrsSupported(MailDir))
         FatalError(ExitNoExtendedAttributes, "The file system of " + MailDir +
                                                  " keeps no user extended attributes, so mailboxes cannot "

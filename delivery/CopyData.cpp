@@ -7,7 +7,6 @@
 #include "netware/NetWare.h"
 #include "platform/BlockIo.h"
 #include "platform/Files.h"
-#include "platform/MailDirAt.h"
 #include "platform/Privilege.h"
 #include "platform/TermIo.h"
 
@@ -78,7 +77,7 @@ void CopyFileData(const std::string& source, const std::string& destination, Use
         if (users == UsersFile::Destination) user.emplace();
         destinationOpen = writer.Open(destination, platform::BlockWriter::Mode::Write) == 0;
     }
-    const bool limited = users == UsersFile::Source && platform::PrivateMailDirectory();
+    const bool limited = users == UsersFile::Source && platform::PrivateRun();
     if (sourceOpen && destinationOpen)
         CopyBlocks(reader, writer, destination, limited ? PrivateTransferLimit : UINT64_MAX);
     if (destinationOpen) {

@@ -17,8 +17,6 @@ namespace {
 UniqueFd mailDirFd;
 std::string mailDirPath;
 
-bool Mapped() { return mailDirFd && !HoldingUserRights(); }
-
 std::string WithoutSlash(const std::string& dir) {
     std::string trimmed = dir;
     while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
@@ -39,7 +37,9 @@ int OpenInode(const AtPath& at) {
 } // namespace
 
 AtPath Locate(const std::string& path) {
-    if (!Mapped()) return {AT_FDCWD, path, 0};
+    if (!PrivateRun() || HoldingUserRights()) return {AT_FDCWD, path, 0};
+    // Before the directory is open nothing is reached with the group's rights.
+    if (!mailDirFd) return {-1, path, EACCES};
     if (path == mailDirPath || path == WithoutSlash(mailDirPath)) return {mailDirFd.get(), ".", 0};
     if (path.size() > mailDirPath.size() && path.compare(0, mailDirPath.size(), mailDirPath) == 0) {
         std::string name = path.substr(mailDirPath.size());
@@ -74,6 +74,7 @@ bool PrivateMailDirectory() { return static_cast<bool>(mailDirFd); }
 void UsePrivateMailDirectoryForTest(const std::string& dir, int fd) {
     mailDirFd.reset(fd);
     mailDirPath = dir;
+    SetPrivateRunForTest(fd >= 0);
 }
 
 namespace at {

@@ -37,8 +37,8 @@ AtPath Locate(const std::string& path);
 std::string OpenPrivateMailDirectory(const std::string& dir);
 // True once the private mail directory is open.
 bool PrivateMailDirectory();
-// Tests only: the private mode on an open directory descriptor (taken
-// over), without the ownership checks; -1 ends it.
+// Tests only: a private run on an open directory descriptor (taken over),
+// without the ownership checks; -1 ends it.
 void UsePrivateMailDirectoryForTest(const std::string& dir, int fd);
 
 namespace at {

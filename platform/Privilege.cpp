@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include "platform/Faults.h"
-#include "platform/MailDirAt.h"
 
 namespace platform {
 namespace {
@@ -18,6 +17,7 @@ constexpr mode_t MailDirUmask = 007;
 mode_t userUmask = 022;   // the umask the user started the program with
 mode_t heldUmask = 0;     // the umask outside the outermost scope
 int depth = 0;
+bool privateRun = false;
 
 gid_t SavedGroup() {
     gid_t real = 0, effective = 0, saved = 0;
@@ -31,6 +31,7 @@ bool SetGroupIdRun() { return ::getegid() != ::getgid(); }
 
 void HardenSetGroupIdRun() {
     if (!SetGroupIdRun()) return;
+    privateRun = true;
     // A core file of this process would hold other users' mail.
     struct rlimit none {0, 0};
     ::setrlimit(RLIMIT_CORE, &none);
@@ -42,10 +43,13 @@ void HardenSetGroupIdRun() {
     userUmask = ::umask(MailDirUmask);
 }
 
+bool PrivateRun() { return privateRun; }
+void SetPrivateRunForTest(bool on) { privateRun = on; }
+
 bool EnvironmentSeamsAllowed() { return !SetGroupIdRun(); }
 
 UserRights::UserRights() {
-    if (!PrivateMailDirectory() || depth++ > 0) return;
+    if (!privateRun || depth++ > 0) return;
     if (Faulted(FaultPoint::DropGroup) || ::setegid(::getgid()) != 0) {
         int err = errno;
         --depth;
@@ -55,7 +59,7 @@ UserRights::UserRights() {
 }
 
 UserRights::~UserRights() noexcept(false) {
-    if (!PrivateMailDirectory() || --depth > 0) return;
+    if (!privateRun || --depth > 0) return;
     ::umask(heldUmask);
     // The saved set-group-ID still holds the mail group. Without it back the
     // run can reach nothing in the mail directory; a failure already on its
@@ -66,6 +70,6 @@ UserRights::~UserRights() noexcept(false) {
     }
 }
 
-bool HoldingUserRights() { return depth > 0 && PrivateMailDirectory(); }
+bool HoldingUserRights() { return depth > 0 && privateRun; }
 
 } // namespace platform

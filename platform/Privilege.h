@@ -18,6 +18,11 @@ bool SetGroupIdRun();
 // whatever the user's umask. Nothing happens in any other run.
 void HardenSetGroupIdRun();
 
+// True from HardenSetGroupIdRun on in a set-group-ID run (or in a test that
+// asked for it): the group's rights reach only the private mail directory.
+bool PrivateRun();
+void SetPrivateRunForTest(bool on);
+
 // Test seams that read the environment (a private session-records file and
 // the like) are honoured only when this is true.
 bool EnvironmentSeamsAllowed();
@@ -40,7 +45,7 @@ public:
     UserRights& operator=(const UserRights&) = delete;
 };
 
-// True inside a UserRights scope of the private set-up.
+// True inside a UserRights scope of a private run.
 bool HoldingUserRights();
 
 } // namespace platform

@@ -150,6 +150,18 @@ TEST_F(PrivateDirTest, OutsideThePrivateSetUpPathsArePaths) {
     EXPECT_FALSE(HoldingUserRights());
 }
 
+TEST(PrivateRunTest, BeforeTheDirectoryIsOpenTheGroupReachesNothing) {
+    SetPrivateRunForTest(true);
+    EXPECT_EQ(Locate("/etc/passwd").Err, EACCES);
+    EXPECT_EQ(ReadWholeFile("/etc/passwd").Error, EACCES);
+    {
+        UserRights user;
+        EXPECT_EQ(Locate("/etc/passwd").Dir, AT_FDCWD);
+    }
+    SetPrivateRunForTest(false);
+    EXPECT_EQ(Locate("/etc/passwd").Err, 0);
+}
+
 TEST(PrivateDirCheck, OnlyADirectoryThatOnlyRootCanMakePasses) {
     TempDir root;
     const std::string dir = root.Slash() + "mail/";
