@@ -5,7 +5,9 @@
 
 #include "frame/Text.h"
 #include "netware/ShellCalls.h"
+#include "platform/Accounts.h"
 #include "platform/Environment.h"
+#include "platform/Privilege.h"
 #include "platform/Shell.h"
 
 namespace netware {
@@ -19,9 +21,11 @@ constexpr uint8_t GetObjectName = 0x36;
 uint8_t lockMode = 0;
 
 // The ID variable: a line end in a name would split every stored message
-// and lock entry that carries it.
+// and lock entry that carries it. A set-group-ID run is the login of the
+// real user id, whatever ID says: lock entries name the real holder.
 std::string EnvironmentUserName() {
-    return frame::Cut(frame::StripControlChars(platform::GetEnv("ID").value_or("")), MaxNameLength);
+    const auto name = platform::PrivateRun() ? platform::RealLoginName() : platform::GetEnv("ID");
+    return frame::Cut(frame::StripControlChars(name.value_or("")), MaxNameLength);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Start-up detection of the shell, and what every operation does without it.
 
 #include "NetWareFixture.h"
+#include "platform/Accounts.h"
+#include "platform/Privilege.h"
 
 namespace nwtest {
 namespace {
@@ -76,6 +78,16 @@ INSTANTIATE_TEST_SUITE_P(
                       // cut after cleaning, so control characters do not use up the 48
                       IdCase{"\n\n\n\n\n\nABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz",
                              "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuv"}));
+
+TEST_F(DetectionTest, ASetGroupIdRunIsTheRealUsersLoginWhateverIdSays) {
+    SetId("SOMEONE");
+    platform::SetPrivateRunForTest(true);
+    netware::InitNetWare();
+    const std::string name = netware::CurrentUserName();
+    platform::SetPrivateRunForTest(false);
+    EXPECT_EQ(name, platform::RealLoginName().value_or(""));
+    EXPECT_NE(name, "SOMEONE");
+}
 
 TEST_F(DetectionTest, UnsetIdGivesAnEmptyName) {
     ::unsetenv("ID");
