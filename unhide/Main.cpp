@@ -5,6 +5,7 @@
 
 #include "platform/Environment.h"
 #include "platform/Privilege.h"
+#include "platform/SanitizerOptions.h"
 #include "unhide/Unhide.h"
 
 int main(int argc, char** argv) {

@@ -109,7 +109,7 @@ as_user() {
     OUT=$(cd "$H/$u" && printf '%b' "$keys" |
           timeout 20 setpriv --reuid="$u" --regid="$u" --init-groups \
               env -i PATH=/usr/bin:/bin HOME="$H/$u" MAIL="${MAIL_AS:-$MD}" TERM=dumb \
-              ASAN_OPTIONS=detect_leaks=0 ${ENV_EXTRA:-} \
+              ${ENV_EXTRA:-} \
               sh -c "umask ${UMASK:-022}; exec \"\$@\"" sh "$BIN" "$@" 2>&1)
     RC=$?
 }
@@ -118,7 +118,7 @@ tmux_as() {
     local name=$1 u=$2; shift 2
     tmux -L "$E2E_TMUX" new-session -d -s "$name" -x 80 -y 25 \
         "cd '$H/$u' && setpriv --reuid=$u --regid=$u --init-groups env -i PATH=/usr/bin:/bin HOME='$H/$u' \
-         MAIL='${MAIL_AS:-$MD}' TERM=xterm-256color ASAN_OPTIONS=detect_leaks=0 '$BIN' $*; echo \"[exit \$?]\"; sleep 30"
+         MAIL='${MAIL_AS:-$MD}' TERM=xterm-256color '$BIN' $*; echo \"[exit \$?]\"; sleep 30"
 }
 as_bob() { setpriv --reuid="$BOB" --regid="$BOB" --init-groups "$@"; }
 out_has() { grep -qF -- "$1" <<<"$OUT" || { echo "--- output:"; echo "$OUT"; return 1; }; }
@@ -367,7 +367,7 @@ if [ -n "${UNHIDE_BIN:-}" ]; then
     cp "$UNHIDE_BIN" "$F/bin/dirmail-unhide"
     chgrp "$G" "$F/bin/dirmail-unhide"; chmod 2755 "$F/bin/dirmail-unhide"
     attr_before=$(attr_of "$MD/W15ANN")
-    unhide_err=$(cd "$H/$BOB" && as_bob env -i MAIL="$MD" ASAN_OPTIONS=detect_leaks=0 "$F/bin/dirmail-unhide" 2>&1 >/dev/null)
+    unhide_err=$(cd "$H/$BOB" && as_bob env -i MAIL="$MD" "$F/bin/dirmail-unhide" 2>&1 >/dev/null)
     unhide_rc=$?
     check "unhide set-group-ID: exit 1" [ "$unhide_rc" = 1 ]
     check "unhide set-group-ID: says why on standard error" grep -qF "does not run set-group-ID" <<<"$unhide_err"
