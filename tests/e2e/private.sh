@@ -113,13 +113,20 @@ as_user() {
               sh -c "umask ${UMASK:-022}; exec \"\$@\"" sh "$BIN" "$@" 2>&1)
     RC=$?
 }
-# The same on a terminal: tmux_as NAME USER [ARGS...] (MAIL_AS as above).
+# The same on a terminal: tmux_as NAME USER [ARGS...] (MAIL_AS as above;
+# TERM_AS sets TERM). TERMINFO names descriptions a user made, with a
+# terminal that cannot place the cursor: were they read, no screen would
+# start at all.
 tmux_as() {
     local name=$1 u=$2; shift 2
     tmux -L "$E2E_TMUX" new-session -d -s "$name" -x 80 -y 25 \
         "cd '$H/$u' && setpriv --reuid=$u --regid=$u --init-groups env -i PATH=/usr/bin:/bin HOME='$H/$u' \
-         MAIL='${MAIL_AS:-$MD}' TERM=xterm-256color '$BIN' $*; echo \"[exit \$?]\"; sleep 30"
+         MAIL='${MAIL_AS:-$MD}' TERM='${TERM_AS:-xterm-256color}' TERMINFO='$W/terminfo' '$BIN' $*; echo \"[exit \$?]\"; sleep 30"
 }
+mkdir -p "$W/terminfo"
+printf 'xterm-256color|crippled,\n\tcols#80, lines#25,\n' >"$W/terminfo.src"
+tic -o "$W/terminfo" "$W/terminfo.src" 2>/dev/null
+chmod -R a+rX "$W/terminfo"
 as_bob() { setpriv --reuid="$BOB" --regid="$BOB" --init-groups "$@"; }
 out_has() { grep -qF -- "$1" <<<"$OUT" || { echo "--- output:"; echo "$OUT"; return 1; }; }
 out_lacks() { ! grep -qF -- "$1" <<<"$OUT" || { echo "--- output:"; echo "$OUT"; return 1; }; }
@@ -354,6 +361,11 @@ check "link: delivered into the real mail directory" grep -qF "After the swap." 
 check "link: BOB's directory got nothing" same_bytes <(ls -A "$H/$BOB/fake") < <(echo W15BOB)
 check "link: BOB's fake mailbox untouched" same_bytes "$H/$BOB/fake/W15BOB" <"$W/passwd.before.ann"
 check "no lock files left" no_locks
+
+# A terminal type that is a path is refused as no usable screen.
+TERM_AS=../../$H/$BOB/xterm tmux_as term "$BOB"
+check "TERM with a /: refused" tmux_wait term "cannot use the terminal type"
+check "TERM with a /: code 255" tmux_exit term 255
 
 # Logins that would share a mailbox, or that the program would change.
 for u in "${REFUSED[@]}"; do
