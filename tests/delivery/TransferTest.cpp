@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "DeliveryFixture.h"
 #include "addressing/Expansion.h"
@@ -14,6 +16,7 @@
 #include "platform/BlockIo.h"
 #include "platform/Faults.h"
 #include "platform/Files.h"
+#include "platform/MailDirAt.h"
 #include "store/Ring.h"
 
 namespace delivery::test {
@@ -100,6 +103,25 @@ TEST_F(CopyFileDataTest, ADirectoryIsNoSource) {
     CopyFileData(Work.Path(), Destination(), UsersFile::Source);
     EXPECT_FALSE(netware::LockHeld);
     EXPECT_FALSE(platform::Exists(Destination()));
+}
+
+// In a set-group-ID run the user's file reaches the mail directory only up
+// to the limit; what was copied goes again.
+TEST_F(CopyFileDataTest, APrivateTransferStopsAtTheLimit) {
+    platform::UsePrivateMailDirectoryForTest(Mail.Slash(), ::open(Mail.Path().c_str(), O_RDONLY | O_DIRECTORY));
+    const std::string copy = Mail.Slash() + "0000CAFE.TMF";
+    WriteFile(Source(), "small");
+    CopyFileData(Source(), copy, UsersFile::Source);
+    EXPECT_TRUE(netware::LockHeld);
+    EXPECT_EQ(ReadFile(copy), "small");
+
+    const std::string big = Work.Slash() + "big";
+    WriteFile(big, "");
+    ASSERT_EQ(::truncate(big.c_str(), static_cast<off_t>(PrivateTransferLimit + 1)), 0);
+    CopyFileData(big, Mail.Slash() + "0000BEEF.TMF", UsersFile::Source);
+    EXPECT_FALSE(netware::LockHeld);
+    EXPECT_FALSE(platform::Exists(Mail.Slash() + "0000BEEF.TMF"));
+    EXPECT_NE(testsupport::ScreenText().find("The file is larger than a transfer may carry (64 MB)."), std::string::npos);
 }
 
 TEST_F(CopyFileDataTest, ADestinationInAMissingDirectoryFails) {
