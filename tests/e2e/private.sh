@@ -37,8 +37,7 @@ ALL_USERS=("$ANN" "$BOB" "${REFUSED[@]}")
 remove_accounts() {
     local u
     for u in "${ALL_USERS[@]}"; do
-        pkill -KILL -u "$u" 2>/dev/null
-        userdel "$u" 2>/dev/null
+        userdel -f "$u" 2>/dev/null
         getent group "$u" >/dev/null && groupdel "$u" 2>/dev/null
     done
     getent group "$G" >/dev/null && groupdel "$G" 2>/dev/null
@@ -52,6 +51,7 @@ private_cleanup() {
     e2e_cleanup
 }
 trap private_cleanup EXIT
+trap 'exit 143' TERM INT HUP
 
 W=$E2E_WORK
 F=$W/fs
