@@ -341,6 +341,11 @@ as_bob ln -s "$MD" "$H/$BOB/maillink"
 MAIL_AS=$H/$BOB/maillink tmux_as bob2 "$BOB"
 check "link: started" tmux_wait bob2 "Quit"
 as_bob ln -sfn "$H/$BOB/fake" "$H/$BOB/maillink"
+# While it runs: no core dump can be written, soft or hard limit.
+run_pid() { local p; for p in /proc/[0-9]*; do [ "$(readlink "$p/exe" 2>/dev/null)" = "$BIN" ] && echo "${p#/proc/}"; done; }
+pid=$(run_pid | head -n 1)
+check "run: found" test -n "$pid"
+check "run: no core dumps" grep -qE '^Max core file size +0 +0 ' "/proc/$pid/limits"
 tmux_keys bob2 s
 check "link: addressee" tmux_wait bob2 "Enter the addressee :"
 tmux_keys bob2 C-y
