@@ -15,7 +15,7 @@
 #include "help/Help.h"
 #include "netware/Locking.h"
 #include "netware/NetWare.h"
-#include "platform/Accounts.h"
+#include "platform/RealLogin.h"
 #include "platform/DosAttrib.h"
 #include "platform/Environment.h"
 #include "platform/Errors.h"

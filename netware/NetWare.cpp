@@ -5,7 +5,7 @@
 
 #include "frame/Text.h"
 #include "netware/ShellCalls.h"
-#include "platform/Accounts.h"
+#include "platform/RealLogin.h"
 #include "platform/Environment.h"
 #include "platform/Privilege.h"
 #include "platform/Shell.h"

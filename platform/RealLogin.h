@@ -1,5 +1,5 @@
 #pragma once
-// The host's user accounts.
+// Who the process runs for, from the host's user accounts.
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "platform/Accounts.h"
+#include "platform/RealLogin.h"
 
 #include <pwd.h>
 #include <unistd.h>
