@@ -23,12 +23,12 @@
 namespace platform {
 namespace {
 
-// PC colour numbers to curses colour numbers.
 // The screen needs 25 rows; a terminal of 24 shows it with one left out.
 constexpr int MinRows = Screen::Rows - 1;
 constexpr int DefaultEscapeDelayMs = 150;
 constexpr int CtrlL = 12, CtrlZ = 26;
 
+// PC colour numbers to curses colour numbers.
 constexpr short CursesColour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
                                    COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
@@ -239,8 +239,9 @@ void Terminal::suspend() {
     sigemptyset(&tstp);
     sigaddset(&tstp, SIGTSTP);
     ::sigprocmask(SIG_UNBLOCK, &tstp, &old);
-    // A job of an orphaned process group (no shell to resume it) is not
-    // stopped: the program simply goes on.
+    // The whole job stops, as with the terminal's own suspend character.
+    // The system does not stop an orphaned job (no shell could resume
+    // it): the program then simply goes on.
     ::kill(0, SIGTSTP);
     ::sigprocmask(SIG_SETMASK, &old, nullptr);
     ::sigaction(SIGTSTP, &saved, nullptr);
