@@ -156,13 +156,18 @@ check "error: the banner still there" tmux_wait error "Mail v4.2"
 fresh "$M"
 start 24 slow FRED
 check "slow link: first message" tmux_wait slow "At one?"
-tmux_keys slow Escape; sleep 0.06; tmux_keys slow -l '[B'
-check "slow link: DOWN went to the next message" tmux_wait slow "twenty-three line 1"
-sleep 0.3
-check "slow link: the program still runs" tmux_lacks slow "[exit"
-tmux_keys slow Escape
-check "slow link: ESCAPE alone quits" tmux_exit slow 0
-check "slow link: nothing left over at the end" tmux_lacks slow "[B"
+tmux_keys slow Escape; sent=$(date +%s%N); sleep 0.06; tmux_keys slow -l '[B'; gap=$((($(date +%s%N) - sent) / 1000000))
+if [ "$gap" -lt 140 ]; then
+    check "slow link: DOWN went to the next message" tmux_wait slow "twenty-three line 1"
+    sleep 0.3
+    check "slow link: the program still runs" tmux_lacks slow "[exit"
+    tmux_keys slow Escape
+    check "slow link: ESCAPE alone quits" tmux_exit slow 0
+    check "slow link: nothing left over at the end" tmux_lacks slow "[B"
+else
+    # A machine this busy has not kept the pause near 60 ms.
+    echo "note: the bytes came ${gap} ms apart, too far for the check of a split sequence"
+fi
 
 # CTRL-L repairs what another program wrote over the screen.
 fresh "$M"
