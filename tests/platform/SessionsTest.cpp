@@ -1,0 +1,126 @@
+// The host's session records read from a file of the test's, and what a
+// notice may put on a terminal.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utmp.h>
+
+#include "TestSupport.h"
+#include "platform/Host.h"
+#include "platform/Notices.h"
+
+namespace {
+
+using platform::SessionRecord;
+
+struct utmp Record(short type, int pid, const char* user, const char* line) {
+    struct utmp entry {};
+    entry.ut_type = type;
+    entry.ut_pid = pid;
+    std::strncpy(entry.ut_user, user, sizeof entry.ut_user);
+    std::strncpy(entry.ut_line, line, sizeof entry.ut_line);
+    return entry;
+}
+
+int DeadPid() {
+    pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+class SessionsTest : public ::testing::Test {
+protected:
+    std::string File() const { return dir_.Slash() + "utmp"; }
+    void Write(const std::vector<struct utmp>& entries, const std::string& tail = "") {
+        std::ofstream out(File(), std::ios::binary);
+        for (const auto& e : entries) out.write(reinterpret_cast<const char*>(&e), sizeof e);
+        out << tail;
+    }
+    testsupport::TempDir dir_;
+};
+
+TEST_F(SessionsTest, RecordsAreNumberedInFileOrderAndOnlyRunningLoginsAreLive) {
+    struct stat null {};
+    ASSERT_EQ(::stat("/dev/null", &null), 0);
+    Write({Record(BOOT_TIME, 0, "reboot", "~"), Record(USER_PROCESS, ::getpid(), "ann", "null"),
+           Record(USER_PROCESS, DeadPid(), "bob", "null"), Record(LOGIN_PROCESS, ::getpid(), "LOGIN", "null"),
+           Record(USER_PROCESS, ::getpid(), "cat", ":0"), Record(USER_PROCESS, ::getpid(), "dan", "../etc/passwd"),
+           Record(USER_PROCESS, ::getpid(), std::string(40, 'e').c_str(), "null")},
+          "half a record");
+    std::vector<SessionRecord> records = platform::ReadSessionRecords(File());
+    ASSERT_EQ(records.size(), 7u);   // the piece at the end is no record
+    for (size_t i = 0; i < records.size(); ++i) EXPECT_EQ(records[i].Slot, static_cast<int>(i + 1));
+
+    EXPECT_FALSE(records[0].Live);
+    EXPECT_TRUE(records[1].Live);
+    EXPECT_EQ(records[1].User, "ann");
+    EXPECT_EQ(records[1].Terminal, null.st_rdev);
+    EXPECT_FALSE(records[2].Live);   // its process has ended
+    EXPECT_FALSE(records[3].Live);   // a login prompt, nobody logged in
+    EXPECT_TRUE(records[4].Live);
+    EXPECT_EQ(records[4].Terminal, 0u);   // a display, no terminal
+    EXPECT_EQ(records[5].Terminal, 0u);   // a line that leaves /dev
+    EXPECT_EQ(records[6].User, std::string(32, 'e'));   // the field's width, no more
+}
+
+TEST_F(SessionsTest, NoFileOrGarbageGivesNoLiveSession) {
+    EXPECT_TRUE(platform::ReadSessionRecords(dir_.Slash() + "none").empty());
+    EXPECT_TRUE(platform::ReadSessionRecords(dir_.Path()).empty());   // a directory
+
+    std::string garbage(sizeof(struct utmp) * 50, '\0');
+    for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 7919 + 13) % 256);
+    Write({}, garbage);
+    for (const SessionRecord& record : platform::ReadSessionRecords(File())) EXPECT_FALSE(record.Live);
+
+    Write({}, "");
+    EXPECT_TRUE(platform::ReadSessionRecords(File()).empty());
+}
+
+TEST(TerminalLine, OnlyNamesBelowDevArePlain) {
+    for (const char* line : {"pts/3", "tty1", "ttyS0"}) EXPECT_TRUE(platform::TerminalLineIsPlain(line)) << line;
+    for (const char* line : {"", "/dev/pts/3", "../etc/shadow", "pts/../sda", "pts//3", "pts/", ".", "a\nb"})
+        EXPECT_FALSE(platform::TerminalLineIsPlain(line)) << line;
+}
+
+TEST(NoticeBytes, PlainTextBetweenALineEndAndABell) {
+    EXPECT_EQ(platform::NoticeBytes("ANN has sent you an IMMEDIATE E-mail message."),
+              "\r\nANN has sent you an IMMEDIATE E-mail message.\a");
+    // CP437 letters come out as UTF-8.
+    EXPECT_EQ(platform::NoticeBytes("J\x81rgen \x9c"), "\r\nJ\xC3\xBCrgen \xC2\xA3\a");
+}
+
+TEST(NoticeBytes, NoControlCharacterOrEscapeSequenceGetsThrough) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"ANN \x1b[2J\x1b]0;owned\x07x", "ANN [2J]0;ownedx"},
+        {"ANN\r\nroot# \b\b\x7f", "ANNroot# "},
+        {std::string("A\0B", 3), "AB"},
+        {"ANN \x9b" "31m", "ANN \xC2\xA2" "31m"},   // CP437 9Bh is a cent sign, not CSI
+    };
+    for (const auto& [text, shown] : cases) EXPECT_EQ(platform::NoticeBytes(text), "\r\n" + shown + "\a");
+    // Every byte that leaves is printable or part of a UTF-8 letter; no C1.
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    for (size_t at = 0; at < all.size(); at += 55) {
+        std::string out = platform::NoticeBytes(all.substr(at, 55));
+        std::string body = out.substr(2, out.size() - 3);
+        for (size_t i = 0; i < body.size(); ++i) {
+            auto c = static_cast<unsigned char>(body[i]);
+            EXPECT_FALSE(c < 32 || c == 127) << at << ":" << i;
+            if (c == 0xC2 && i + 1 < body.size()) {
+                EXPECT_FALSE(static_cast<unsigned char>(body[i + 1]) < 0xA0) << "C1 at " << at << ":" << i;
+            }
+        }
+    }
+}
+
+TEST(NoticeBytes, TheTextIsCutTo55Bytes) {
+    EXPECT_EQ(platform::NoticeBytes(std::string(80, 'x')), "\r\n" + std::string(55, 'x') + "\a");
+}
+
+} // namespace
