@@ -9,6 +9,12 @@
 #include "notify/Notify.h"
 #include "platform/Host.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The leak checker stops the process like a debugger, which a set-group-ID
+// process does not allow; a sanitizer build checks everything else.
+extern "C" int __lsan_is_turned_off() { return 1; }
+#endif
+
 int main(int argc, char** argv) {
     // The group this program may be installed with (tty) is needed only to
     // open a terminal; it is put down until then.
