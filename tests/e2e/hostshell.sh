@@ -63,8 +63,9 @@ W=$E2E_WORK
 # as USER COMMAND...: runs COMMAND as USER with a umask that keeps the
 # mail directory shared, in a session of its own (no controlling terminal).
 as() {
-    local user=$1; shift
-    (umask 0; cd "$W" && exec setsid -w setpriv --reuid="$user" --regid="$user" --init-groups "$@")
+    local user=$1 groups=--init-groups; shift
+    getent passwd "$user" >/dev/null || groups=--clear-groups
+    (umask 0; cd "$W" && exec setsid -w setpriv --reuid="$user" --regid="$user" $groups "$@")
 }
 # host_run USER KEYS [ARGS...]: the program with the host shell, headless.
 host_run() {
@@ -78,7 +79,8 @@ open_terminal() {
     local user=$1 log=$2 ready="$W/ready.$$.$RANDOM"
     : >"$log"
     $SESSIONS terminal "$user" "$log" "$ready" &
-    TERMINALS+=" $!"
+    TERM_PID=$!
+    TERMINALS+=" $TERM_PID"
     wait_until test -s "$ready" || { echo "FAIL: no terminal for $user"; exit 1; }
     read -r TERM_LINE TERM_SLOT <"$ready"
 }
@@ -114,11 +116,14 @@ OUT=$(cd "$W" && MAIL="$M" ID=ann MAIL_SHELL=nis "$MAIL_BIN" </dev/null 2>&1); R
 check "unknown MAIL_SHELL: code 13" [ "$RC" -eq 13 ]
 check "unknown MAIL_SHELL: named with the accepted value" \
     grep -qF 'Unknown MAIL_SHELL "nis": it must be "host" or unset.' <<<"$OUT"
+OUT=$(printf 'Q' | as 54321 env MAIL="$M" MAIL_SHELL=host "$BIN/dirmail" 2>&1); RC=$?
+check "a user id without a password entry: code 2" [ "$RC" -eq 2 ]
+check "a user id without a password entry: no User ID" grep -qF "No User ID set.  Unable to continue" <<<"$OUT"
 # BOB has a mailbox but no login session.
 (umask 0; printf '' >"$M/BOB")
 
 # --- Sessions: FRED's terminal, ANN's pane and another terminal of ANN's --
-open_terminal "$UF" "$W/fred.log"; F_LINE=$TERM_LINE
+open_terminal "$UF" "$W/fred.log"; F_LINE=$TERM_LINE; F_PID=$TERM_PID
 open_terminal "$UA" "$W/ann2.log"
 host_pane ann "$UA"
 go ann
@@ -216,12 +221,18 @@ check "**: sent" [ "$RC" -eq 0 ]
 check "**: FRED got it" [ "$(message_count "$M/$F")" -eq $((before_f + 1)) ]
 check "**: BOB, not logged on, did not" [ "$(message_count "$M/BOB")" -eq "$before_b" ]
 
+# FRED's session ends (its terminal goes with it): nobody is logged on.
+kill "$F_PID"; wait "$F_PID" 2>/dev/null
+host_run "$UA" '' "$W/all.txt" '**'
+check "ended session: ** finds nobody" [ "$RC" -eq 5 ]
+open_terminal "$UF" "$W/fred.log"
+
 # The helper refuses a notice in another user's name, and writes a signed
 # one as plain text only.
-as "$UA" "$BIN/dirmail-notify" "$F has sent you an IMMEDIATE E-mail message." 1 2 3 4 5 2>/dev/null; rc=$?
+as "$UA" "$BIN/dirmail-notify" "$F has sent you an IMMEDIATE E-mail message." "$TERM_SLOT" 2>/dev/null; rc=$?
 check "forged notice refused" [ "$rc" -eq 2 ]
 check "forged notice: nothing on FRED's terminal" [ "$(count_in "$W/fred.log" "$F has sent")" -eq 0 ]
-as "$UA" "$BIN/dirmail-notify" "$A "$'\e[2J\e]0;x\a'"hello" 1 2 3 4 5; rc=$?
+as "$UA" "$BIN/dirmail-notify" "$A "$'\e[2J\e]0;x\a'"hello" "$TERM_SLOT"; rc=$?
 check "helper: a signed notice is written" [ "$rc" -eq 0 ]
 check "helper: escape sequences never reach the terminal" arrives "$W/fred.log" "$A [2J]0;xhello"
 check "helper: no escape byte on FRED's terminal" bash -c '! grep -qaP "\x1b" "$1"' _ "$W/fred.log"

@@ -51,10 +51,11 @@ TEST_F(SessionsTest, RecordsAreNumberedInFileOrderAndOnlyRunningLoginsAreLive) {
     Write({Record(BOOT_TIME, 0, "reboot", "~"), Record(USER_PROCESS, ::getpid(), "ann", "null"),
            Record(USER_PROCESS, DeadPid(), "bob", "null"), Record(LOGIN_PROCESS, ::getpid(), "LOGIN", "null"),
            Record(USER_PROCESS, ::getpid(), "cat", ":0"), Record(USER_PROCESS, ::getpid(), "dan", "../etc/passwd"),
-           Record(USER_PROCESS, ::getpid(), std::string(40, 'e').c_str(), "null")},
+           Record(USER_PROCESS, ::getpid(), std::string(40, 'e').c_str(), "null"),
+           Record(USER_PROCESS, ::getpid(), "gus", "pts/99999")},
           "half a record");
     std::vector<SessionRecord> records = platform::ReadSessionRecords(File());
-    ASSERT_EQ(records.size(), 7u);   // the piece at the end is no record
+    ASSERT_EQ(records.size(), 8u);   // the piece at the end is no record
     for (size_t i = 0; i < records.size(); ++i) EXPECT_EQ(records[i].Slot, static_cast<int>(i + 1));
 
     EXPECT_FALSE(records[0].Live);
@@ -67,6 +68,7 @@ TEST_F(SessionsTest, RecordsAreNumberedInFileOrderAndOnlyRunningLoginsAreLive) {
     EXPECT_EQ(records[4].Terminal, 0u);   // a display, no terminal
     EXPECT_EQ(records[5].Terminal, 0u);   // a line that leaves /dev
     EXPECT_EQ(records[6].User, std::string(32, 'e'));   // the field's width, no more
+    EXPECT_EQ(records[7].Terminal, 0u);   // its terminal has gone
 }
 
 TEST_F(SessionsTest, NoFileOrGarbageGivesNoLiveSession) {
