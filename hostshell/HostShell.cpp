@@ -54,7 +54,8 @@ uint8_t ConnectionOn(const std::vector<platform::SessionRecord>& records, uint64
     return 0;
 }
 
-std::vector<uint8_t> ConnectionsOf(const std::vector<platform::SessionRecord>& records, std::string_view name) {
+std::vector<uint8_t> ConnectionsOfUser(const std::vector<platform::SessionRecord>& records,
+                                       std::string_view name) {
     std::vector<uint8_t> found;
     std::string wanted = frame::CleanUserId(name);
     if (wanted.empty()) return found;
@@ -118,7 +119,7 @@ uint8_t HostShell::Bindery(std::span<const uint8_t> request, std::span<uint8_t> 
         if (request.size() < 6 || reply.size() < 3) return Failure;
         size_t length = std::min<size_t>({request[5], request.size() - 6, netware::MaxNameLength});
         std::string name(request.begin() + 6, request.begin() + 6 + static_cast<long>(length));
-        std::vector<uint8_t> found = ConnectionsOf(host.Sessions(), name);
+        std::vector<uint8_t> found = ConnectionsOfUser(host.Sessions(), name);
         found.resize(std::min(found.size(), reply.size() - 3));
         reply[2] = static_cast<uint8_t>(found.size());
         std::copy(found.begin(), found.end(), reply.begin() + 3);

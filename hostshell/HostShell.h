@@ -8,7 +8,10 @@
 // each other on one directory.
 
 #include <map>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/Host.h"
 #include "platform/Shell.h"
@@ -46,6 +49,7 @@ private:
 uint8_t ConnectionOn(const std::vector<platform::SessionRecord>& records, uint64_t terminal);
 // The connections of the live sessions whose login name cleans to the same
 // User ID as Name; at most 100.
-std::vector<uint8_t> ConnectionsOf(const std::vector<platform::SessionRecord>& records, std::string_view name);
+std::vector<uint8_t> ConnectionsOfUser(const std::vector<platform::SessionRecord>& records,
+                                       std::string_view name);
 
 } // namespace hostshell

@@ -145,7 +145,8 @@ int RunHelper(const std::string& program, const std::vector<std::string>& args, 
 
     posix_spawn_file_actions_t files;
     ::posix_spawn_file_actions_init(&files);
-    for (int fd : {0, 1, 2}) ::posix_spawn_file_actions_addopen(&files, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    for (int fd : {0, 1, 2})
+        ::posix_spawn_file_actions_addopen(&files, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
     pid_t pid = 0;
     int spawned = ::posix_spawn(&pid, program.c_str(), &files, nullptr, argv.data(), envp);
     ::posix_spawn_file_actions_destroy(&files);
