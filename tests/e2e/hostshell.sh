@@ -235,6 +235,10 @@ check "forged notice: nothing on FRED's terminal" [ "$(count_in "$W/fred.log" "$
 as "$UA" "$BIN/dirmail-notify" "$A "$'\e[2J\e]0;x\a'"hello" "$TERM_SLOT"; rc=$?
 check "helper: a signed notice is written" [ "$rc" -eq 0 ]
 check "helper: escape sequences never reach the terminal" arrives "$W/fred.log" "$A [2J]0;xhello"
+cp "$NOTIFY_BIN" "$W/dirmail-notify-plain"; chmod 755 "$W/dirmail-notify-plain"
+as "$UA" "$W/dirmail-notify-plain" "$A without privilege" "$TERM_SLOT"; rc=$?
+check "helper without its privilege: another user's terminal is not reached" [ "$rc" -eq 1 ]
+check "helper without its privilege: nothing written" [ "$(count_in "$W/fred.log" "without privilege")" -eq 0 ]
 check "helper: no escape byte on FRED's terminal" bash -c '! grep -qaP "\x1b" "$1"' _ "$W/fred.log"
 
 # --- Locks: runs with and without the host shell exclude each other ------

@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <grp.h>
+#include <poll.h>
+#include <pwd.h>
+#include <termios.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -123,6 +128,93 @@ TEST(NoticeBytes, NoControlCharacterOrEscapeSequenceGetsThrough) {
 
 TEST(NoticeBytes, TheTextIsCutTo55Bytes) {
     EXPECT_EQ(platform::NoticeBytes(std::string(80, 'x')), "\r\n" + std::string(55, 'x') + "\a");
+}
+
+// A pseudo-terminal of this process's user, as a login leaves it: group
+// tty, mode 620, and a session record on it in slot 1.
+class NoticeTerminal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master_, 0);
+        ASSERT_EQ(::grantpt(master_), 0);
+        ASSERT_EQ(::unlockpt(master_), 0);
+        std::string path = ::ptsname(master_);
+        slave_ = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(slave_, 0);
+        struct termios raw {};
+        ::tcgetattr(slave_, &raw);
+        ::cfmakeraw(&raw);
+        ::tcsetattr(slave_, TCSANOW, &raw);
+        struct group* tty = ::getgrnam("tty");
+        ASSERT_NE(tty, nullptr);
+        struct stat st {};
+        ::fstat(slave_, &st);
+        if (st.st_gid != tty->gr_gid && ::fchown(slave_, ::getuid(), tty->gr_gid) != 0)
+            GTEST_SKIP() << "pseudo-terminals here are not of group tty, and this user cannot make them so";
+        ASSERT_EQ(::fchmod(slave_, 0620), 0);
+        struct passwd* me = ::getpwuid(::getuid());
+        ASSERT_NE(me, nullptr);
+        Records = {{1, true, ::getpid(), me->pw_name, path.substr(5), st.st_rdev}};
+    }
+    void TearDown() override {
+        ::close(slave_);
+        ::close(master_);
+    }
+    // What has reached the terminal so far.
+    std::string Received() {
+        std::string got;
+        char buffer[256];
+        while (::poll(std::array<pollfd, 1>{{{master_, POLLIN, 0}}}.data(), 1, 50) > 0) {
+            ssize_t n = ::read(master_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            got.append(buffer, static_cast<size_t>(n));
+        }
+        return got;
+    }
+    int Send(std::vector<uint8_t> connections, std::optional<uint32_t> onlyUid = std::nullopt) {
+        return platform::WriteNotices(Records, connections, "\r\nANN hi\a", onlyUid);
+    }
+    std::vector<SessionRecord> Records;
+    int master_ = -1, slave_ = -1;
+};
+
+TEST_F(NoticeTerminal, ALiveSessionsOpenTerminalGetsTheNoticeOnce) {
+    EXPECT_EQ(Send({1, 1}), 1);
+    EXPECT_EQ(Received(), "\r\nANN hi\a");
+    EXPECT_EQ(Send({1}, ::getuid()), 1);
+    EXPECT_EQ(Received(), "\r\nANN hi\a");
+}
+
+TEST_F(NoticeTerminal, NothingReachesATerminalThatDoesNotPassEveryCheck) {
+    auto refused = [&](const char* why) {
+        EXPECT_EQ(Send({1}), 0) << why;
+        EXPECT_EQ(Received(), "") << why;
+    };
+    EXPECT_EQ(Send({0, 2, 255}), 0);   // no such sessions
+    EXPECT_EQ(Send({1}, ::getuid() + 1), 0);
+    EXPECT_EQ(Received(), "");
+
+    ASSERT_EQ(::fchmod(slave_, 0600), 0);
+    refused("mesg n");
+    ASSERT_EQ(::fchmod(slave_, 0620), 0);
+
+    Records[0].Live = false;
+    refused("the session has ended");
+    Records[0].Live = true;
+
+    std::string user = Records[0].User;
+    Records[0].User = "w12-nobody-here";
+    refused("a user without a password entry");
+    Records[0].User = user;
+
+    std::string line = Records[0].Line;
+    Records[0].Line = "null";
+    refused("not a terminal of the record's user");
+    Records[0].Line = "../" + line;
+    refused("a line outside /dev");
+    Records[0].Line = line;
+    EXPECT_EQ(Send({1}), 1);
 }
 
 } // namespace
