@@ -98,7 +98,8 @@ void StartUp() {
     term::Write(VersionText);
     if (netware::NetWarePresent()) {
         uint16_t version = netware::ServerVersion();
-        term::Write(" (" + ServerName() + " " + std::to_string(version >> 8) + "." + std::to_string(version & 0xFF) + ")");
+        term::Write(" (" + ServerName() + " " + std::to_string(version >> 8) + "." +
+                    std::to_string(version & 0xFF) + ")");
     }
     term::WriteLn();
     FirstArg = 1;

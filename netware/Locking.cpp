@@ -147,7 +147,8 @@ LockFileHold TakeLockFile(const std::string& lockName, bool leaveStale, bool qui
     case platform::DenyAll::Held:
         // A live holder keeps its flock, so the lock stands whoever holds it;
         // its entry still tells the user who that is.
-        if (auto entry = EntryOf(platform::ReadLockBytes(opened.Fd.get(), EntryReadLimit))) ShowEntry(*entry, quiet);
+        if (auto entry = EntryOf(platform::ReadLockBytes(opened.Fd.get(), EntryReadLimit)))
+            ShowEntry(*entry, quiet);
         break;
     case platform::DenyAll::Failed:
         break;
