@@ -36,8 +36,10 @@ cleanup() {
     # shellcheck disable=SC2086  # a list of ids
     [ -n "$TERMINALS" ] && kill $TERMINALS 2>/dev/null
     e2e_cleanup
-    userdel "$UA" 2>/dev/null
-    userdel "$UF" 2>/dev/null
+    # A program that got its hangup may still be saving: -f removes the
+    # users all the same.
+    userdel -f "$UA" 2>/dev/null
+    userdel -f "$UF" 2>/dev/null
 }
 trap cleanup EXIT
 for u in "$UA" "$UF"; do
