@@ -13,21 +13,13 @@ constexpr std::string_view Unable = ".  Unable to continue";
 
 } // namespace
 
-std::string CleanUserId(std::string_view name) {
-    // A name goes into every sender line and lock entry: control characters
-    // in it could split a stored message.
-    std::string id = frame::Cut(frame::StripNameChars(frame::UpperCase(frame::StripControlChars(name))), 8);
-    std::erase(id, ' ');
-    return id;
-}
-
 LoginUserId UserIdFromLogin(const std::optional<std::string>& login) {
     if (!login || login->empty()) return {{}, "Your user id has no login name" + std::string(Unable)};
     const std::string shown = frame::StripControlChars(*login);
     if (*login == SupervisorLogin) return {std::string(SupervisorId), {}};
     if (std::any_of(login->begin(), login->end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
         return {{}, "The login name " + shown + " is not all lower case, so it names no mailbox" + std::string(Unable)};
-    const std::string id = CleanUserId(*login);
+    const std::string id = frame::CleanUserId(*login);
     if (id != frame::UpperCase(*login))
         return {{}, "The login name " + shown + " would share the mailbox " + id +
                         " with other logins" + std::string(Unable)};

@@ -1,16 +1,12 @@
 #pragma once
-// Who the user is: the name cleaned into a User ID, and in a set-group-ID
-// run the rules that keep every login to a mailbox of its own.
+// Who the user is in a set-group-ID run: the rules that keep every login to
+// a mailbox of its own.
 
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace app {
-
-// Upper case, no control characters, no "\", "/" or ".", cut to 8, then no
-// blanks.
-std::string CleanUserId(std::string_view name);
 
 struct LoginUserId {
     std::string UserId;    // empty when refused

@@ -6,6 +6,7 @@
 #include "app/Exit.h"
 #include "app/Identity.h"
 #include "app/MainSequence.h"
+#include "app/ShellChoice.h"
 #include "console/FieldEditor.h"
 #include "console/ScreenSave.h"
 #include "frame/FatalError.h"
@@ -15,7 +16,7 @@
 #include "help/Help.h"
 #include "netware/Locking.h"
 #include "netware/NetWare.h"
-#include "platform/RealLogin.h"
+#include "platform/Host.h"
 #include "platform/DosAttrib.h"
 #include "platform/Environment.h"
 #include "platform/Errors.h"
@@ -73,6 +74,8 @@ void IdentifyUser(bool setGroupId) {
         if (login.UserId.empty()) FatalError(2, login.Refusal);
         UserId = login.UserId;
     } else {
+        // A name goes into every sender line and lock entry: control
+        // characters in it could split a stored message.
         UserId = CleanUserId(netware::CurrentUserName());
     }
     if (UserId.empty()) FatalError(2, "No User ID set.  Unable to continue");
@@ -124,6 +127,7 @@ int EndWithoutPrivilege(const platform::PrivilegeFailure& failure) {
 void StartUp() {
     StartAttr = term::TextAttr();
     HungUp = false;
+    ChooseShell();
     netware::InitNetWare();
     console::SaveScreen(5);
     term::ClrScr();
@@ -132,7 +136,8 @@ void StartUp() {
     term::Write(VersionText);
     if (netware::NetWarePresent()) {
         uint16_t version = netware::ServerVersion();
-        term::Write(" (Netware " + std::to_string(version >> 8) + "." + std::to_string(version & 0xFF) + ")");
+        term::Write(" (" + ServerName() + " " + std::to_string(version >> 8) + "." +
+                    std::to_string(version & 0xFF) + ")");
     }
     term::WriteLn();
     FirstArg = 1;

@@ -31,6 +31,7 @@ int ParamCount();
 // Exit codes this port adds above the original 1 to 9.
 inline constexpr int ExitNoExtendedAttributes = 10;
 inline constexpr int ExitNotAllServed = 11;
+inline constexpr int ExitUnknownShell = 13;
 // The group rights of a set-group-ID run could not be given up or taken
 // back (the number sysexits.h gives an operating-system error).
 inline constexpr int ExitPrivilegeFailed = 74;

@@ -5,8 +5,8 @@
 
 #include "frame/Text.h"
 #include "netware/ShellCalls.h"
-#include "platform/RealLogin.h"
 #include "platform/Environment.h"
+#include "platform/Host.h"
 #include "platform/Privilege.h"
 #include "platform/Shell.h"
 

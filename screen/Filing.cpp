@@ -46,8 +46,7 @@ void ReportOpenFailure(int code) {
 // Appends the printout to an existing file or creates a missing one; never
 // truncates. Returns the open failure's code, 0 when written.
 int FilePrintout(const std::string& name) {
-    std::string printout;
-    WritePrintout(printout);
+    const std::string printout = LinuxPrintout();
     // The file is the user's: written with the user's own rights only.
     platform::UserRights user;
     // Opening first (creating only a missing file) tells a name that cannot

@@ -7,13 +7,16 @@
 #include <fcntl.h>
 #include <optional>
 
+#include "FakeHost.h"
 #include "TestSupport.h"
 #include "app/Exit.h"
 #include "app/Startup.h"
 #include "frame/FatalError.h"
 #include "frame/Program.h"
-#include "platform/Faults.h"
+#include "frame/Text.h"
 #include "platform/Directory.h"
+#include "platform/Faults.h"
+#include "platform/Host.h"
 #include "platform/Files.h"
 #include "platform/MailDirAt.h"
 #include "platform/Pause.h"
@@ -196,11 +199,13 @@ TEST_F(StartupTest, TheNormalEndShowsTheScreenFromBeforeTheStart) {
     EXPECT_EQ(term::WhereY(), 10);
 }
 
-// The private set-up's mail directory, reached through its descriptor.
+// The private set-up's mail directory, reached through its descriptor; the
+// host shell stands behind every such run.
 class PrivateStartupTest : public StartupTest {
 protected:
     void SetUp() override {
         StartupTest::SetUp();
+        platform::SetHost(&Host);
         platform::UsePrivateMailDirectoryForTest(Mail.Slash(), ::open(Mail.Path().c_str(), O_RDONLY | O_DIRECTORY));
         testsupport::WriteFile(Mail.Slash() + "ANN", "");
         testsupport::WriteFile(Note, "hello\n");
@@ -211,12 +216,18 @@ protected:
         store::ResetMailboxState();
         return RunToExit();
     }
+    testsupport::FakeHost Host;
     testsupport::TempDir Home;
     const std::string Note = Home.Slash() + "note.txt";
 };
 
 TEST_F(PrivateStartupTest, ACommandLineSendReadsTheUsersFileAndDeliversThroughTheDirectory) {
+    Id.Set("SOMEONE");
+    EnvValue shell{"MAIL_SHELL"};
+    shell.Set("nis");
     EXPECT_EQ(SendToAnn(), 0);
+    EXPECT_NE(testsupport::ReadFile(Mail.Slash() + "ANN").find("FRED ANN\r\n"), std::string::npos)
+        << "the host's login, whatever ID and MAIL_SHELL say";
     EXPECT_NE(testsupport::ReadFile(Mail.Slash() + "ANN").find("\r\nhello\r\n"), std::string::npos);
 }
 
@@ -230,6 +241,56 @@ TEST_F(PrivateStartupTest, GroupRightsThatCannotChangeEndTheRunWithCode74AndNoLo
         EXPECT_EQ(testsupport::ReadFile(Mail.Slash() + "ANN"), "");
         for (const auto& entry : platform::ListDirectory(Mail.Slash()))
             EXPECT_EQ(entry.Name.find(".LOK"), std::string::npos) << entry.Name;
+    }
+}
+
+// MAIL_SHELL=host: the host's login and kernel instead of ID and NetWare.
+class HostShellStartupTest : public StartupTest {
+protected:
+    void SetUp() override {
+        StartupTest::SetUp();
+        platform::SetHost(&Host);
+    }
+    EnvValue Shell{"MAIL_SHELL"};
+    testsupport::FakeHost Host;
+};
+
+TEST_F(HostShellStartupTest, TheBannerNamesTheHostAndTheUserIsTheLoginNotId) {
+    Shell.Set("host");
+    Id.Set("SOMEONE");
+    Host.Logins[1000] = "j.smithson";
+    EXPECT_EQ(Start().Code, 0);
+    EXPECT_EQ(UserId, "JSMITHSO");
+    // An error keeps the screen, banner and all.
+    MailVar.Set(std::nullopt);
+    EXPECT_EQ(Start().Code, 3);
+    EXPECT_EQ(Row(2), "Mail v4.2 (Linux 6.18)");
+}
+
+TEST_F(HostShellStartupTest, AUidWithoutPasswordEntryHasNoUserId) {
+    Shell.Set("host");
+    Host.Uid = 4242;
+    FatalExit exit = Start();
+    EXPECT_EQ(exit.Code, 2);
+    EXPECT_EQ(exit.Text, "No User ID set.  Unable to continue");
+}
+
+TEST_F(HostShellStartupTest, UnsetOrEmptyKeepsTheShellAbsentAndAnythingElseIsRefused) {
+    for (std::optional<std::string> value : {std::optional<std::string>{}, std::optional<std::string>{""}}) {
+        Shell.Set(value);
+        MailVar.Set(Mail.Path());
+        EXPECT_EQ(Start().Code, 0);
+        EXPECT_EQ(UserId, "FRED");
+        MailVar.Set(std::nullopt);
+        EXPECT_EQ(Start().Code, 3);
+        EXPECT_EQ(Row(2), "Mail v4.2");
+    }
+    for (const char* value : {"Host", "netware", "host ", "\x1b[2J"}) {
+        Shell.Set(value);
+        FatalExit exit = Start();
+        EXPECT_EQ(exit.Code, 13) << value;
+        EXPECT_EQ(exit.Text, "Unknown MAIL_SHELL \"" + frame::StripControlChars(value) +
+                                 "\": it must be \"host\" or unset.  Unable to continue");
     }
 }
 

@@ -1,7 +1,7 @@
 // Start-up detection of the shell, and what every operation does without it.
 
 #include "NetWareFixture.h"
-#include "platform/RealLogin.h"
+#include "platform/Host.h"
 #include "platform/Privilege.h"
 
 namespace nwtest {
