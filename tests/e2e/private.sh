@@ -5,8 +5,9 @@
 # through the program, and every other way for BOB to reach ANN's mail is
 # refused or harmless: ANN's mailbox stays as it was and nothing of it is
 # shown to BOB. Runs in a mount namespace of its own, with the set-group-ID
-# copy on a tmpfs that allows it and, where the host allows an overlay, a
-# stand-in for /usr/bin/lpr.
+# copy on a tmpfs that allows it, a tmpfs on /run for the test's session
+# records (such a run honours no test seam) and, where the host allows an
+# overlay, a stand-in for /usr/bin/lpr.
 if [ -z "${PRIVATE_E2E_NAMESPACE:-}" ]; then
     if [ "$(id -u)" -ne 0 ]; then
         echo "skipped: making users and a set-group-ID copy needs root"
@@ -43,11 +44,15 @@ remove_accounts() {
     getent group "$G" >/dev/null && groupdel "$G" 2>/dev/null
     return 0
 }
+TERMINALS=""
 private_cleanup() {
+    # shellcheck disable=SC2086  # a list of ids
+    [ -n "$TERMINALS" ] && kill $TERMINALS 2>/dev/null
     tmux -L "$E2E_TMUX" kill-server 2>/dev/null
     remove_accounts
     umount -l /usr/bin 2>/dev/null
     umount -l "$F" 2>/dev/null
+    umount -l /run 2>/dev/null
     e2e_cleanup
 }
 trap private_cleanup EXIT
@@ -62,6 +67,12 @@ if ! mount -t tmpfs -o mode=755 tmpfs "$F"; then
     echo "skipped: no tmpfs can be mounted here"
     exit 0
 fi
+if ! mount -t tmpfs -o mode=755 w15run /run; then
+    echo "skipped: no tmpfs can be mounted on /run here"
+    exit 0
+fi
+: >/run/utmp
+chmod 644 /run/utmp
 MD=$F/mail
 H=$F/home
 BIN=$F/bin/dirmail
@@ -99,6 +110,12 @@ chmod 755 "$W/lprbin/lpr"
 : >"$LPR_LOG"
 chmod 666 "$LPR_LOG"
 lpr_standin=false
+# The same for the notice helper, found beside the program.
+NOTIFY_LOG=$W/notify.log
+sed "s|$LPR_LOG|$NOTIFY_LOG|g; s|^cat >>.*|echo \"args \$*\" >>\"$NOTIFY_LOG\"|" "$W/lprbin/lpr" >"$F/bin/dirmail-notify"
+chmod 755 "$F/bin/dirmail-notify"
+: >"$NOTIFY_LOG"
+chmod 666 "$NOTIFY_LOG"
 mount -t overlay overlay -o "lowerdir=$W/lprbin:/usr/bin" /usr/bin 2>/dev/null && lpr_standin=true
 
 # Runs the set-group-ID copy as a user, headless, in the user's home:
@@ -263,6 +280,11 @@ cp "$MD/W15ANN" "$W/ann.before"
 
 # BOB sends ANN a file. Read from file and transfer refuse ANN's mailbox, a
 # link to it, a FIFO and a device, then take his own file.
+# ANN is logged on (a session record on a terminal of hers): the transfer's
+# notice goes to her through the helper.
+python3 "$E2E_LIB/sessions.py" terminal "$ANN" "$W/ann.tty" "$W/ann.ready" &
+TERMINALS+=" $!"
+check "ann: logged on" wait_until test -s "$W/ann.ready"
 printf 'The report\n' >"$H/$BOB/report.txt"
 chown "$BOB" "$H/$BOB/report.txt"
 tmux_as bob "$BOB"
@@ -307,6 +329,12 @@ tmux_keys bob Enter
 check "send: back on the mailbox screen" tmux_wait bob "See the file."
 tmux_keys bob q
 check "bob: quits with code 0" tmux_exit bob 0
+bob_gid=$(getent group "$BOB" | cut -d: -f3)
+check "notice: the helper was asked to tell ANN" grep -qF "args W15BOB has just mailed you the file, report.txt" "$NOTIFY_LOG"
+check "notice: the helper ran without the mail group, all four ids alike" \
+    grep -qxP "Gid:\t$bob_gid\t$bob_gid\t$bob_gid\t$bob_gid" "$NOTIFY_LOG"
+check "notice: the helper got descriptors 0 to 2 only" \
+    same_bytes <(grep '^fd ' "$NOTIFY_LOG" | grep -v " $F/bin/dirmail-notify\$" | cut -d' ' -f1,2 | sort) < <(printf 'fd 0\nfd 1\nfd 2\n')
 copy=$(cd "$MD" && ls | grep -E '^[0-9A-F]{8}\.TMF$')
 check "transfer: one copy, 0660 in the mail group" private_file "$MD/$copy"
 check "transfer: ANN's earlier mail still whole" cmp -s "$W/ann.before" <(head -c "$(stat -c %s "$W/ann.before")" "$MD/W15ANN")
