@@ -10,7 +10,9 @@ enum class FaultPoint {
     // Whole-file operations (Files.h).
     Write, Sync, Rename, Create, Read,
     // Block reads and writes (BlockIo.h).
-    BlockRead, BlockWrite, BlockClose,
+    BlockRead, BlockWrite, BlockClose, BlockUndo,
+    // Lock files (LockFiles.h): the unnamed open and the swap of a lock name.
+    LockTmpFile, LockSwap,
 };
 
 void InjectFault(FaultPoint point, int err, int afterCount = 0);

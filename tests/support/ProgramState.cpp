@@ -25,6 +25,7 @@ namespace testsupport {
 void ResetProgramState() {
     netware::ReleaseAllLocks();
     netware::ResetNetWare();
+    netware::ResetLockSweeps();
 
     platform::ResetScreen();
     platform::SetKeyboard(nullptr);
