@@ -48,6 +48,23 @@ TEST_F(LockFileTest, NoTemporaryFileIsLeftBeside) {
     EXPECT_EQ(names, std::vector<std::string>{"FRED.LOK"});
 }
 
+// A send to hundreds of addressees must not scan the directory hundreds of
+// times: the unique names killed runs left go at the run's first lock.
+TEST_F(LockFileTest, UniqueNamesLeftByKilledRunsAreSweptOnceARun) {
+    auto leftBehind = [&](const std::string& name) {
+        std::string path = Mail.Slash() + name;
+        WriteFile(path, "left by a killed run");
+        std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(2));
+        return path;
+    };
+    std::string first = leftBehind("0001ABCD.LKN");
+    netware::LockMailbox(Target(), false);
+    EXPECT_FALSE(std::filesystem::exists(first));
+    std::string second = leftBehind("0002ABCD.LKN");
+    netware::LockMailbox(Mail.Slash() + "BOB", false);
+    EXPECT_TRUE(std::filesystem::exists(second));
+}
+
 TEST_F(LockFileTest, EntryCarriesTheWhole48CharacterName) {
     std::string name(48, 'Q');
     SetId(name + "TAIL");
