@@ -1,6 +1,7 @@
 #pragma once
 // The one test seam for injected failures: the next matching file or block
-// operation fails with a chosen errno after a number of successful ones.
+// operation fails with a chosen errno after a number of successful ones (a
+// few points may be armed at once).
 // ScopedFault clears itself, so a fault never outlives the test that set it.
 
 namespace platform {
