@@ -10,6 +10,7 @@ struct Fault {
     FaultPoint point = FaultPoint::None;
     int err = 0;
     int after = 0;
+    int times = 1;
 };
 
 // A few at once, so that a failure and the failure of its undo can meet;
@@ -18,10 +19,10 @@ std::array<Fault, 4> faults;
 
 } // namespace
 
-void InjectFault(FaultPoint point, int err, int afterCount) {
+void InjectFault(FaultPoint point, int err, int afterCount, int times) {
     for (Fault& fault : faults)
         if (fault.point == point || fault.point == FaultPoint::None) {
-            fault = {point, err, afterCount};
+            fault = {point, err, afterCount, times};
             return;
         }
 }
@@ -36,7 +37,7 @@ bool Faulted(FaultPoint point) {
             return false;
         }
         errno = fault.err;
-        fault.point = FaultPoint::None;
+        if (--fault.times <= 0) fault.point = FaultPoint::None;
         return true;
     }
     return false;

@@ -16,7 +16,8 @@ enum class FaultPoint {
     LockTmpFile, LockSwap,
 };
 
-void InjectFault(FaultPoint point, int err, int afterCount = 0);
+// Fails Times operations in a row once AfterCount have passed.
+void InjectFault(FaultPoint point, int err, int afterCount = 0, int times = 1);
 void ClearFaults();
 // True, with errno set, when an injected fault hits this operation; the
 // fault is then used up.
@@ -24,7 +25,9 @@ bool Faulted(FaultPoint point);
 
 class ScopedFault {
 public:
-    ScopedFault(FaultPoint point, int err, int afterCount = 0) { InjectFault(point, err, afterCount); }
+    ScopedFault(FaultPoint point, int err, int afterCount = 0, int times = 1) {
+        InjectFault(point, err, afterCount, times);
+    }
     ~ScopedFault() { ClearFaults(); }
     ScopedFault(const ScopedFault&) = delete;
     ScopedFault& operator=(const ScopedFault&) = delete;
