@@ -130,8 +130,12 @@ check "first send: code 0" [ "$RC" -eq 0 ]
 tmux_keys holder q
 check "holder: waits at the notice" tmux_wait holder "You have more new messages waiting."
 check "holder: its entry" eval 'entry_of "$BOX.LOK" | grep -qxE "[0-2][0-9]:[0-5][0-9]:[0-5][0-9]  Locked by fred"'
-check "holder: the entry ends with one NUL" [ "$(tail -c1 "$BOX.LOK" | od -An -tu1 | tr -d ' ')" = 0 ]
-check "holder: the entry is 25 bytes" [ "$(wc -c <"$BOX.LOK")" -eq 25 ]
+check "holder: the entry ends with its NUL at byte 25" [ "$(head -c 25 "$BOX.LOK" | tail -c1 | od -An -tu1 | tr -d ' ')" = 0 ]
+# After it the tag: this boot, the holder's process, a copy of time and name.
+HOLDER_TIME=$(entry_of "$BOX.LOK" | cut -c1-8)
+check "holder: the tag after the entry" eval '[ "$(tail -c +26 "$BOX.LOK" | tr "\0" "\n" | head -n 1)" = \
+    "TAG $(cat /proc/sys/kernel/random/boot_id) $(mail_pid holder) $HOLDER_TIME fred" ]'
+check "holder: the tag ends with a NUL" [ "$(tail -c1 "$BOX.LOK" | od -An -tu1 | tr -d ' ')" = 0 ]
 SNAPSHOT=$(cat "$BOX")
 
 run_headless fred "Q"
