@@ -95,12 +95,19 @@ PY
 snapshot() { python3 "$W/check.py" snapshot "$M" "$1"; }
 compare() { python3 "$W/check.py" compare "$@"; }
 
-start_run() {   # start_run KIND TRIAL: the run to kill, in the background
+# The run to kill, in the background: start_run KIND TRIAL. Its keys come
+# from a file, so that $! is the program itself, not a shell around it.
+start_run() {
     case $1 in
-    rewrite) ( cd "$W" && printf 'D' | MAIL="$M" ID=fred exec "$MAIL_BIN" >/dev/null 2>&1 ) & ;;
-    send) note "$2"; ( cd "$W" && MAIL="$M" ID=ann exec "$MAIL_BIN" "$2.txt" 'U*' </dev/null >/dev/null 2>&1 ) & ;;
-    list) ( cd "$W" && printf '$team\r\x19k%s\x1bQ' "$2" | MAIL="$M" ID=fred exec "$MAIL_BIN" >/dev/null 2>&1 ) & ;;
+    rewrite) printf 'D' >"$W/keys" ;;
+    send) note "$2"; : >"$W/keys" ;;
+    list) printf '$team\r\x19k%s\x1bQ' "$2" >"$W/keys" ;;
     esac
+    if [ "$1" = send ]; then
+        ( cd "$W" && MAIL="$M" ID=ann exec "$MAIL_BIN" "$2.txt" 'U*' <keys >/dev/null 2>&1 ) &
+    else
+        ( cd "$W" && MAIL="$M" ID=fred exec "$MAIL_BIN" <keys >/dev/null 2>&1 ) &
+    fi
     RUN=$!
 }
 # Lock files, unique names, rewrite and list temporary files.
