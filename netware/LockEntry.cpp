@@ -78,9 +78,13 @@ bool TaggedOnThisBoot(std::string_view bytes, size_t nul) {
     return !copy.empty() && tag == copy;
 }
 
-void WriteLockEntry(int fd) {
+std::string TaggedLockEntry() {
     const std::string entry = LockEntry();
-    platform::WriteLockBytes(fd, entry + LockTag(entry));
+    return entry + LockTag(entry);
+}
+
+void WriteLockEntry(int fd) {
+    platform::WriteLockBytes(fd, TaggedLockEntry());
     LockHeld = true;
 }
 

@@ -135,18 +135,12 @@ void SweepOnce(const std::string& lockName) {
     if (SweptDirectories().insert(dir).second) platform::SweepUniqueLockFiles(lockName);
 }
 
-std::string TaggedEntry() {
-    std::string entry = LockEntry();
-    return entry + LockTag(entry);
-}
-
 void LockWithFile(const std::string& path, bool leaveStale) {
     std::string lockName = LockFileName(path);
     SweepOnce(lockName);
-    const std::string contents = TaggedEntry();
     for (int attempt = 0; attempt < LockAttempts; ++attempt) {
         if (attempt > 0) platform::Pause(AttemptPause);
-        platform::CreatedLock created = platform::CreateLockFile(lockName, contents);
+        platform::CreatedLock created = platform::CreateLockFile(lockName, TaggedLockEntry());
         switch (created.Result) {
         case platform::LockCreate::Created:
             LockHeld = true;

@@ -30,8 +30,9 @@ std::string LockTag(std::string_view entry);
 // a tag of this boot whose copy matches the entry: its writer ran on this
 // kernel, where a live holder always keeps its flock.
 bool TaggedOnThisBoot(std::string_view bytes, size_t nul);
-// Writes LockEntry and its tag over the start of the open lock file; sets
-// LockHeld.
+// LockEntry followed by its tag: what this run writes into a lock file.
+std::string TaggedLockEntry();
+// Writes TaggedLockEntry over the start of the open lock file; sets LockHeld.
 void WriteLockEntry(int fd);
 
 // Creates of a lock file are tried this often, paced to span about five
