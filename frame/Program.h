@@ -34,5 +34,6 @@ inline constexpr int ExitNotAllServed = 11;
 // A command-line send that reached every addressee, but whose copy in the
 // sender's own mailbox could not be kept.
 inline constexpr int ExitOwnCopyNotKept = 12;
+inline constexpr int ExitUnknownShell = 13;
 
 } // namespace frame

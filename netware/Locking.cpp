@@ -60,13 +60,16 @@ void Release(HeldLock& lock) {
 void Hold(const std::string& key, HeldLock lock) { HeldLocks().insert_or_assign(key, std::move(lock)); }
 
 void LockOnServer(const std::string& path) {
-    uint8_t code = platform::TheShell().Call(LogFileCall, 0x01, WithNul(path), {}, LogFileTimeoutTicks);
+    platform::Shell& shell = platform::TheShell();
+    uint8_t code = shell.Call(LogFileCall, 0x01, WithNul(path), {}, LogFileTimeoutTicks);
     LockHeld = code == 0;
+    if (!LockHeld) failureCause = shell.FailureCause();
     if (LockHeld) Hold(path, HeldLock::OnServer(path));
 }
 
 // A foreign entry is shown through its NUL, which shows as a blank.
-void ShowEntry(std::string entry) {
+void ShowEntry(std::string entry, bool quiet) {
+    if (quiet) return;
     if (!entry.empty()) entry.back() = ' ';
     term::Write(entry);
 }
@@ -97,7 +100,7 @@ LockContents Inspect(int fd) {
 // Judges a lock file whose flock is free; true when it is now this run's.
 // Before the attempts are over only a file that proves its holder gone is
 // taken: one tagged by this boot, or one that is no lock entry at all.
-bool TakeOver(int fd, bool leaveStale, bool attemptsOver) {
+bool TakeOver(int fd, bool leaveStale, bool attemptsOver, bool quiet) {
     LockContents found = Inspect(fd);
     const bool atOnce = !found.Short && (found.NoEntry || found.DeadHolder);
     if (!attemptsOver && !atOnce) return false;
@@ -111,14 +114,14 @@ bool TakeOver(int fd, bool leaveStale, bool attemptsOver) {
         return true;
     }
 
-    ShowEntry(entry);
+    ShowEntry(entry, quiet);
     if (!atOnce) {
         if (leaveStale) return false;
         int held = MinutesOfDay(entry);
         int now = MinutesOfDay(datetime::TimeText());
         if (now >= held - 5 && now <= held + 5) return false;
     }
-    term::Write("- Old lock cleared");
+    if (!quiet) term::Write("- Old lock cleared");
     WriteLockEntry(fd);
     return true;
 }
@@ -137,23 +140,35 @@ void SweepOnce(const std::string& lockName) {
 
 void LockWithFile(const std::string& path, bool leaveStale) {
     std::string lockName = LockFileName(path);
+    LockFileHold taken = TakeLockFile(lockName, leaveStale, false);
+    failureCause = taken.Cause;
+    LockHeld = taken.Held;
+    if (taken.Held) Hold(lockName, HeldLock::InFile(lockName, std::move(taken.Fd)));
+}
+
+} // namespace
+
+LockFileHold TakeLockFile(const std::string& lockName, bool leaveStale, bool quiet) {
+    LockFileHold taken;
     SweepOnce(lockName);
     for (int attempt = 0; attempt < LockAttempts; ++attempt) {
         if (attempt > 0) platform::Pause(AttemptPause);
         platform::CreatedLock created = platform::CreateLockFile(lockName, TaggedLockEntry());
         switch (created.Result) {
         case platform::LockCreate::Created:
-            LockHeld = true;
-            Hold(lockName, HeldLock::InFile(lockName, std::move(created.Fd)));
-            return;
+            taken.Held = true;
+            taken.Fd = std::move(created.Fd);
+            return taken;
         case platform::LockCreate::Final:
-            failureCause = created.Err;
-            return;
+            taken.Cause = created.Err;
+            return taken;
         case platform::LockCreate::Exists: {
             platform::DenyAllOpen opened = platform::OpenLockDenyAll(lockName);
-            if (opened.Result == platform::DenyAll::Opened && TakeOver(opened.Fd.get(), leaveStale, false)) {
-                Hold(lockName, HeldLock::InFile(lockName, std::move(opened.Fd)));
-                return;
+            if (opened.Result == platform::DenyAll::Opened &&
+                TakeOver(opened.Fd.get(), leaveStale, false, quiet)) {
+                taken.Held = true;
+                taken.Fd = std::move(opened.Fd);
+                return taken;
             }
             break;
         }
@@ -165,20 +180,25 @@ void LockWithFile(const std::string& path, bool leaveStale) {
     platform::DenyAllOpen opened = platform::OpenLockDenyAll(lockName);
     switch (opened.Result) {
     case platform::DenyAll::Opened:
-        if (TakeOver(opened.Fd.get(), leaveStale, true))
-            Hold(lockName, HeldLock::InFile(lockName, std::move(opened.Fd)));
+        if (TakeOver(opened.Fd.get(), leaveStale, true, quiet)) {
+            taken.Held = true;
+            taken.Fd = std::move(opened.Fd);
+        }
         break;
     case platform::DenyAll::Held:
         // A live holder keeps its flock, so the lock stands whoever holds it;
         // its entry still tells the user who that is.
-        if (LockContents found = Inspect(opened.Fd.get()); !found.Entry.empty()) ShowEntry(found.Entry);
+        if (LockContents found = Inspect(opened.Fd.get()); !found.Entry.empty()) ShowEntry(found.Entry, quiet);
         break;
     case platform::DenyAll::Failed:
         break;
     }
+    return taken;
 }
 
-} // namespace
+void DropLockFile(const std::string& lockName, platform::UniqueFd fd) {
+    platform::ReleaseLockFile(lockName, std::move(fd));
+}
 
 void LockMailbox(const std::string& path, bool leaveStale) {
     LockHeld = false;
