@@ -1,6 +1,7 @@
 #include "platform/MailDirAt.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/xattr.h>
@@ -99,9 +100,10 @@ int Unlink(const std::string& path) {
     return ::unlinkat(at.Dir, at.Name.c_str(), 0);
 }
 
-int Rename(const std::string& from, const std::string& to) {
+int Rename(const std::string& from, const std::string& to, unsigned flags) {
     const AtPath a = Locate(from), b = Locate(to);
     if (a.Err || b.Err) return errno = EACCES, -1;
+    if (flags) return ::renameat2(a.Dir, a.Name.c_str(), b.Dir, b.Name.c_str(), flags);
     return ::renameat(a.Dir, a.Name.c_str(), b.Dir, b.Name.c_str());
 }
 
@@ -109,6 +111,18 @@ int Link(const std::string& from, const std::string& to) {
     const AtPath a = Locate(from), b = Locate(to);
     if (a.Err || b.Err) return errno = EACCES, -1;
     return ::linkat(a.Dir, a.Name.c_str(), b.Dir, b.Name.c_str(), 0);
+}
+
+int LinkDescriptor(const std::string& source, const std::string& to) {
+    const AtPath b = Locate(to);
+    if (b.Err) return errno = b.Err, -1;
+    return ::linkat(AT_FDCWD, source.c_str(), b.Dir, b.Name.c_str(), AT_SYMLINK_FOLLOW);
+}
+
+int RemoveDirectory(const std::string& path) {
+    const AtPath at = Locate(path);
+    if (at.Err) return errno = at.Err, -1;
+    return ::unlinkat(at.Dir, at.Name.c_str(), AT_REMOVEDIR);
 }
 
 int Chmod(const std::string& path, mode_t mode) {

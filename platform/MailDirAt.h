@@ -49,8 +49,13 @@ int Open(const std::string& path, int flags, mode_t mode = 0);
 // private mail directory).
 int Stat(const std::string& path, struct stat& st, bool follow);
 int Unlink(const std::string& path);
-int Rename(const std::string& from, const std::string& to);
+// Flags as renameat2 takes them (RENAME_EXCHANGE, RENAME_NOREPLACE).
+int Rename(const std::string& from, const std::string& to, unsigned flags = 0);
 int Link(const std::string& from, const std::string& to);
+// Gives the file that Source names through /proc/self/fd (a file of this
+// process, perhaps without a name) the name To.
+int LinkDescriptor(const std::string& source, const std::string& to);
+int RemoveDirectory(const std::string& path);
 // Sets the permission bits without following a symbolic link.
 int Chmod(const std::string& path, mode_t mode);
 // Extended attributes of the file itself, never of what a link names.

@@ -14,6 +14,7 @@
 #include "platform/DosAttrib.h"
 #include "platform/Faults.h"
 #include "platform/Files.h"
+#include "platform/LockFiles.h"
 #include "platform/MailDirAt.h"
 #include "platform/Privilege.h"
 
@@ -97,6 +98,31 @@ TEST_F(PrivateDirTest, ADirectorySwappedAfterTheOpenChangesNothing) {
         UserRights user;   // by path again: the moved directory's own file
         EXPECT_EQ(GetDosAttributes(moved + "ANN").value_or(0), AttrHidden);
     }
+}
+
+TEST_F(PrivateDirTest, LocksAreMadeAndReleasedInTheDirectoryOpened) {
+    const std::string moved = Root.Slash() + "moved/";
+    ASSERT_EQ(::rename(Dir.c_str(), moved.c_str()), 0);
+    ::mkdir(Dir.c_str(), 0700);
+    // A link where the lock goes is swapped out, never followed.
+    const std::string target = Root.Slash() + "target";
+    WriteFile(target, "not a lock");
+    ASSERT_EQ(::symlink(target.c_str(), (moved + "BOB.LOK").c_str()), 0);
+
+    for (const char* name : {"ANN.LOK", "BOB.LOK"}) {
+        CreatedLock lock = CreateLockFile(Dir + name, "entry");
+        ASSERT_EQ(lock.Result, LockCreate::Created) << name << " " << lock.Err;
+        EXPECT_EQ(ReadFile(moved + name), "entry") << name;
+        EXPECT_EQ(OpenLockDenyAll(Dir + name).Result, DenyAll::Held) << name;
+        ReleaseLockFile(Dir + name, std::move(lock.Fd));
+        EXPECT_NE(::access((moved + name).c_str(), F_OK), 0) << name;
+    }
+    EXPECT_EQ(ReadFile(target), "not a lock");
+    SweepUniqueLockFiles(Dir + "ANN.LOK");
+    std::vector<std::string> names;
+    for (const auto& entry : ListDirectory(Dir)) names.push_back(entry.Name);
+    EXPECT_EQ(names, (std::vector<std::string>{"ANN"}));
+    EXPECT_EQ(::rmdir(Dir.c_str()), 0) << "nothing made in the directory now at the path";
 }
 
 TEST_F(PrivateDirTest, ALinkInTheDirectoryIsNeverFollowed) {
