@@ -3,7 +3,6 @@
 #include "console/ScreenSave.h"
 #include "frame/Program.h"
 #include "frame/Shared.h"
-#include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/TermIo.h"
 
@@ -13,19 +12,38 @@ int ExitProgram(const frame::FatalExit& exit) {
     if (!frame::StartDirectory.empty())
         if (int err = platform::ChangeDirectory(frame::StartDirectory))
             platform::RaiseIoFailure(err, frame::StartDirectory);
-    if (exit.Code == 0) {
+    if (exit.Code == 0 || exit.Silent) {
         console::RestoreScreen(5);
-        return 0;
+        return exit.Code;
     }
+    term::ErrorLines error;
     term::Write("Error ");
     term::WriteNum(exit.Code);
     term::Write(": ");
     term::Write(exit.Text);
+    if (!exit.Hint.empty()) {
+        term::Lf();
+        term::Cr();
+        term::Write(exit.Hint);
+    }
     term::Lf();
     term::Bell();
     term::WriteLn();
     frame::WaitForKey();
     return exit.Code;
+}
+
+int ReportIoFailure(const platform::IoFailure& failure) {
+    term::ErrorLines error;
+    if (term::WhereX() > 1) term::WriteLn();
+    term::Write("Runtime error ");
+    term::WriteNum(failure.Code);
+    if (failure.Err != 0) term::Write(": " + platform::SystemWords(failure.Err));
+    if (!failure.Path.empty()) term::Write(" (" + failure.Path + ")");
+    term::WriteLn();
+    // One code for every such failure: the DOS numbers would collide with
+    // the program's own exit codes.
+    return frame::ExitIoFailure;
 }
 
 } // namespace app

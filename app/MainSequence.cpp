@@ -20,6 +20,11 @@ namespace app {
 using namespace frame;
 namespace {
 
+void RefuseUnlockable() {
+    std::string cause = netware::LockFailureText(MailboxPath);
+    if (!cause.empty()) FatalError(1, "Unable to open mailbox file " + MailboxPath + " (" + cause + ")");
+}
+
 void LockAtStart() {
     netware::LockMailbox(MailboxPath, false);
     // A hangup while the lock was awaited: nothing is loaded yet, so the run
@@ -29,8 +34,9 @@ void LockAtStart() {
         FatalError(0, "");
     }
     if (netware::LockHeld) return;
-    // Without its directory the lock fails at once; what the user must learn
-    // then is that the mailbox cannot be opened, not that it is locked.
+    // A lock that could not even be made: what the user must learn is that
+    // the mailbox cannot be opened, and why, not that it is locked.
+    RefuseUnlockable();
     if (platform::KindOf(MailDir) != platform::FileKind::Directory) store::OpenMailbox();
     FatalError(8, UserId + "'" + "s mailbox is locked.");
 }
@@ -49,9 +55,19 @@ void RunMailboxScreen() {
     term::ClrScr();
 }
 
-void LockAtEnd() {
+void LockAtEnd(bool sentFromCommandLine, bool missedAddressees) {
     netware::LockMailbox(MailboxPath, false);
     if (netware::LockHeld) return;
+    if (sentFromCommandLine) {
+        // The message went out; what is lost is the sender's copy, and a
+        // script must be able to tell that from a send that failed.
+        std::string cause = netware::LockFailureText(MailboxPath);
+        if (!cause.empty())
+            FatalError(missedAddressees ? ExitNotAllServed : ExitCopyNotKept,
+                       "Unable to keep your copy: unable to open mailbox file " + MailboxPath + " (" + cause + ")");
+    } else {
+        RefuseUnlockable();
+    }
     term::WriteLn("Mailbox locked - trying again . . .");
     netware::LockMailbox(MailboxPath, false);
     if (!netware::LockHeld) FatalError(8, "Unable to write to mailbox");
@@ -81,10 +97,12 @@ void MainSequence() {
         FatalError(0, "");
     }
 
+    bool sentFromCommandLine = false;
     for (;;) {
         store::LoadMailbox(store::MessageCount);
         netware::UnlockMailbox(MailboxPath);
         if (CommandLineSend) {
+            sentFromCommandLine = true;
             // Taken now: a later send from the mailbox screen counts afresh.
             missedAddressees = delivery::CommandLineSendMessage() > 0;
             CommandLineSend = false;
@@ -94,7 +112,7 @@ void MainSequence() {
         // A hangup outside the mailbox screen (a signal during a command-line
         // send) also ends the run at the rewrite.
         if (platform::HangupPending()) HungUp = true;
-        LockAtEnd();
+        LockAtEnd(sentFromCommandLine, missedAddressees);
         found = ApplyAttrSpec("+rh", MailboxPath);
         if (!NewMailArrived(found)) break;
         term::Write("You have more new messages waiting.");

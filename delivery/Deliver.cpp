@@ -9,6 +9,7 @@
 #include "netware/Locking.h"
 #include "netware/NetWare.h"
 #include "platform/BlockIo.h"
+#include "platform/Errors.h"
 #include "platform/TermIo.h"
 #include "store/Mailbox.h"
 #include "store/Ring.h"
@@ -51,15 +52,31 @@ int CutAtEndOfText(platform::BlockWriter& file) {
 
 enum class AppendOutcome { Written, NotOpened, NotFinished };
 
+struct Appended {
+    AppendOutcome Outcome;
+    int Err = 0;   // what stopped it
+};
+
 // The message with one write, so that a concurrent reader or a crash never
 // sees half of it joined to another.
-AppendOutcome AppendMessage(const std::string& path, const std::string& text) {
+Appended AppendMessage(const std::string& path, const std::string& text) {
     platform::BlockWriter file;
-    if (file.Open(path, platform::BlockWriter::Mode::Append) != 0) return AppendOutcome::NotOpened;
+    if (int err = file.Open(path, platform::BlockWriter::Mode::Append)) return {AppendOutcome::NotOpened, err};
     int err = CutAtEndOfText(file);
     if (!err) err = file.Write(EndOfTornMessage(file) + text);
     int closeErr = file.Close();
-    return (err || closeErr) ? AppendOutcome::NotFinished : AppendOutcome::Written;
+    if (!err) err = closeErr;
+    return {err ? AppendOutcome::NotFinished : AppendOutcome::Written, err};
+}
+
+// An addressee not served: the rest of the line, with the reason when one
+// is known, goes out with the other errors.
+void NotServed(std::string_view text, const std::string& reason) {
+    term::ErrorLines error;
+    term::Write(text);
+    if (!reason.empty()) term::Write(" (" + reason + ")");
+    term::Write("  ");
+    frame::WaitForKey();
 }
 
 // One addressee's mailbox under its lock. False when the message did not get there.
@@ -70,8 +87,7 @@ bool DeliverTo(const std::string& name, store::Message& message, const std::stri
     std::string path = frame::MailDir + name;
     netware::LockMailbox(path, false);
     if (!netware::LockHeld) {
-        term::Write("- mailbox locked.  ");
-        frame::WaitForKey();
+        NotServed("- mailbox locked.", netware::LockFailureText(path));
         return false;
     }
     bool served = true;
@@ -79,17 +95,15 @@ bool DeliverTo(const std::string& name, store::Message& message, const std::stri
     // after the append: system off, and the new-mail signal with read-only
     // and hidden (Linux keeps no archive bit of its own). That is where
     // clearing them first and setting them again would have left them.
-    AppendOutcome outcome = AppendMessage(path, text);
-    if (outcome == AppendOutcome::NotOpened) {
+    const Appended appended = AppendMessage(path, text);
+    if (appended.Outcome == AppendOutcome::NotOpened) {
         // Left unprotected, as clearing the attributes before the open leaves it.
         frame::ApplyAttrSpec("-rhs", path);
-        term::Write("- unable to open mailbox.  ");
-        frame::WaitForKey();
+        NotServed("- unable to open mailbox.", platform::SystemWords(appended.Err));
         served = false;
     } else {
-        if (outcome == AppendOutcome::NotFinished) {
-            term::Write("- unable to finish writing to mailbox.  ");
-            frame::WaitForKey();
+        if (appended.Outcome == AppendOutcome::NotFinished) {
+            NotServed("- unable to finish writing to mailbox.", platform::SystemWords(appended.Err));
             served = false;
         }
         frame::ApplyAttrSpec("-s+arh", path);

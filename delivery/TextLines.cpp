@@ -57,31 +57,59 @@ private:
 };
 
 // One line: its first 255 characters without the control characters among
-// them (a tab leaves nothing in its place), at most 79 of them kept.
-std::string ReadLine(ByteSource& in) {
+// them (a tab leaves nothing in its place), at most 79 of them kept. Cut:
+// characters were left out for the limits.
+std::string ReadLine(ByteSource& in, bool& cut) {
     std::string line;
     size_t read = 0;
+    cut = false;
     while (!in.AtEnd()) {
         char c = in.Take();
         if (c == '\n') break;
         if (read++ >= MaxLineRead) {
+            cut = true;
             in.SkipToLineEnd();
             continue;
         }
-        if (static_cast<unsigned char>(c) >= 32 && line.size() < MaxLineKept) line += c;
+        if (static_cast<unsigned char>(c) < 32) continue;
+        if (line.size() < MaxLineKept) line += c;
+        else cut = true;
     }
     return line;
 }
 
+void ReadLines(platform::BlockReader& reader, const std::string& name, store::LineList& head, TextLimits* limits) {
+    ByteSource in(reader, name);
+    bool cut = false;
+    while (!in.AtEnd() && head.size() < static_cast<size_t>(console::MaxBodyLines)) {
+        head.push_back({ReadLine(in, cut)});
+        if (cut && limits) ++limits->LinesCut;
+    }
+    if (!limits) return;
+    // Only counted: what a send left out must be said.
+    while (!in.AtEnd()) {
+        in.SkipToLineEnd();
+        if (!in.AtEnd()) in.Take();
+        ++limits->LinesLeftOut;
+    }
+}
+
 } // namespace
 
-void ReadTextLines(const std::string& path, store::LineList& head) {
+void ReadTextLines(const std::string& path, store::LineList& head, TextLimits* limits) {
     head = {};
+    if (limits) *limits = {};
     platform::BlockReader reader;
     if (reader.Open(path) != 0) return;
-    ByteSource in(reader, path);
-    while (!in.AtEnd() && head.size() < static_cast<size_t>(console::MaxBodyLines))
-        head.push_back({ReadLine(in)});
+    ReadLines(reader, path, head, limits);
+}
+
+void ReadStandardInputLines(store::LineList& head, TextLimits* limits) {
+    head = {};
+    if (limits) *limits = {};
+    platform::BlockReader reader;
+    if (reader.OpenStandardInput() != 0) return;
+    ReadLines(reader, "standard input", head, limits);
 }
 
 } // namespace delivery

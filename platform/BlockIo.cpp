@@ -31,6 +31,11 @@ int BlockReader::Open(const std::string& path) {
     return 0;
 }
 
+int BlockReader::OpenStandardInput() {
+    fd_.reset(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0));
+    return fd_ ? 0 : errno;
+}
+
 long BlockReader::Read(char* buffer, size_t size) {
     size_t done = 0;
     while (done < size) {

@@ -1,7 +1,9 @@
 #pragma once
 // Headless console: no terminal control at all. What the program writes
 // goes to standard output as plain UTF-8, a line end wherever the cursor
-// moves to another row; keys are the bytes of standard input.
+// moves to another row (a row filled by a long text is no line end); a line
+// that reports an error goes to standard error instead, so that a script
+// can tell the two apart. Keys are the bytes of standard input.
 
 #include <deque>
 #include <string>
@@ -13,18 +15,30 @@ namespace platform {
 
 class HeadlessDisplay : public Display {
 public:
-    explicit HeadlessDisplay(int fd) : fd_(fd) {}
+    // ErrorFd < 0: error lines go to Fd as well. Quiet: only error lines
+    // are written at all.
+    explicit HeadlessDisplay(int fd, int errorFd = -1, bool quiet = false)
+        : fd_(fd), errorFd_(errorFd < 0 ? fd : errorFd), quiet_(quiet) {}
     ~HeadlessDisplay() override;
     void Glyph(int col, int row, uint8_t ch, uint8_t attr) override;
     void RowChanged(int row) override;
+    void ErrorLine() override { lineIsError_ = true; }
     void Refresh(const Screen&) override { Flush(); }
+    // Writes out everything so far, the line begun too.
     void Flush();
     // Ends the last line when something stands on it.
     void Finish();
 private:
-    int fd_;
-    std::string pending_;
+    // Hands the line so far to its stream's buffer.
+    void Emit();
+    void WritePending();
+    int fd_, errorFd_;
+    bool quiet_;
+    std::string line_;      // the current line, not yet handed on
+    std::string pending_;   // for pendingFd_, not yet written
+    int pendingFd_ = -1;
     bool lineOpen_ = false;
+    bool lineIsError_ = false;
 };
 
 // Turns a byte stream into PC key codes (escape sequences into extended keys,
@@ -48,7 +62,7 @@ private:
 
 class HeadlessKeyboard : public Keyboard, private ByteKeyDecoder {
 public:
-    explicit HeadlessKeyboard(int fd) : fd_(fd) {}
+    explicit HeadlessKeyboard(int fd);
     std::optional<int> NextKey() override;
     bool KeyWaiting() override { return secondPending_; }
     bool InputEnded() override;
@@ -58,6 +72,9 @@ private:
     std::optional<int> ahead_;
     bool ended_ = false;
     bool secondPending_ = false;
+    // Standard input is a terminal: whether it has ended cannot be known
+    // without waiting for the user.
+    bool terminal_ = false;
 };
 
 } // namespace platform

@@ -36,6 +36,7 @@ void Screen::scrollUp() {
 }
 
 void Screen::Write(std::string_view glyphs) {
+    markErrorLine();
     for (unsigned char ch : glyphs) {
         uint8_t* p = cell(col_, row_);
         p[0] = ch;
@@ -43,12 +44,14 @@ void Screen::Write(std::string_view glyphs) {
         if (display_) display_->Glyph(col_, row_, ch, attr_);
         if (col_ < Cols) {
             ++col_;
-        } else if (row_ < Rows) {
-            moveTo(1, row_ + 1);
-        } else {
-            scrollUp();
-            col_ = 1;
-            if (display_) display_->RowChanged(row_);
+            continue;
+        }
+        if (row_ < Rows) ++row_;
+        else scrollUp();
+        col_ = 1;
+        if (display_) {
+            display_->Wrapped(row_);
+            markErrorLine();
         }
     }
 }
@@ -56,6 +59,7 @@ void Screen::Write(std::string_view glyphs) {
 void Screen::CarriageReturn() { col_ = 1; }
 
 void Screen::LineFeed() {
+    markErrorLine();   // the line it ends
     if (row_ < Rows) {
         moveTo(col_, row_ + 1);
     } else {

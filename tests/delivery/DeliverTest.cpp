@@ -87,11 +87,12 @@ TEST_F(DeliverTest, LockedAndUnopenableMailboxesAreReportedAndTheOthersStillServ
     testsupport::SetAttributes(MailPath("BOB"), 0x03);
     Addressees({"ANN", "BOB", "JOE"});
     Compose({"Hi"});
+    Keys.Type("xx");
 
     const int unserved = DeliverMessage();
 
     EXPECT_NE(Display.Transcript.find("ANN - mailbox locked.  Strike a key when ready . . . "), std::string::npos);
-    EXPECT_NE(Display.Transcript.find("BOB - unable to open mailbox.  Strike a key when ready . . . "),
+    EXPECT_NE(Display.Transcript.find("BOB - unable to open mailbox. (Is a directory)  Strike a key when ready . . . "),
               std::string::npos);
     EXPECT_EQ(MailboxText("ANN"), "");
     EXPECT_EQ(Attributes(MailPath("ANN")), 0x03);   // a locked mailbox is not touched
@@ -107,8 +108,10 @@ TEST_F(DeliverTest, AFailedWriteIsReportedAndTheMailboxProtectedAndUnlocked) {
     Addressees({"ANN"});
     Compose({"first"});
     platform::ScopedFault fault(platform::FaultPoint::BlockWrite, EIO);
+    Keys.Type("x");
     const int unserved = DeliverMessage();
-    EXPECT_NE(Display.Transcript.find("ANN - unable to finish writing to mailbox.  Strike a key"), std::string::npos);
+    EXPECT_NE(Display.Transcript.find("ANN - unable to finish writing to mailbox. (Input/output error)  Strike a key"),
+              std::string::npos);
     EXPECT_EQ(unserved, 1);
     EXPECT_EQ(Attributes(MailPath("ANN")), 0x23);   // "+rh" still applied
     EXPECT_FALSE(netware::HoldsLock(MailPath("ANN")));
@@ -144,6 +147,7 @@ TEST_F(DeliverTest, ACopyThatSendsNoFileCarriesNoEarlierTransferCopy) {
 TEST_F(DeliverTest, ImmediateWithoutNetWareFlashesNothingButStillPauses) {
     Addressees({"ANN"});
     Compose({"Hi"}).Flags.Add('I');
+    Keys.Type("x");
     DeliverMessage();
     EXPECT_EQ(Display.Transcript.find("Flash message sent"), std::string::npos);
     EXPECT_NE(Display.Transcript.find("Strike a key"), std::string::npos);
