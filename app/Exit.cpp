@@ -4,6 +4,7 @@
 #include "frame/Program.h"
 #include "frame/Shared.h"
 #include "platform/Files.h"
+#include "platform/Session.h"
 #include "platform/TermIo.h"
 
 namespace app {
@@ -16,6 +17,9 @@ int ExitProgram(const frame::FatalExit& exit) {
         console::RestoreScreen(5);
         return exit.Code;
     }
+    // A hint means the program was called the wrong way: what waits on a
+    // headless standard input was meant for another program, not keys.
+    if (!exit.Hint.empty() && platform::RunningHeadless()) platform::SetKeyboard(nullptr);
     term::ErrorLines error;
     term::Write("Error ");
     term::WriteNum(exit.Code);

@@ -103,6 +103,22 @@ TEST_F(DeliverTest, LockedAndUnopenableMailboxesAreReportedAndTheOthersStillServ
     EXPECT_TRUE(store::MailboxChanged);
 }
 
+// A lock file that cannot be made at all is no lock of someone else's: the
+// line says why the addressee got nothing.
+TEST_F(DeliverTest, ALockThatCannotBeMadeNamesItsCause) {
+    const std::string gone = Mail.Slash() + "gone/";
+    frame::MailDir = gone;
+    Addressees({"ANN"});
+    Compose({"Hi"});
+    EXPECT_EQ(DeliverMessage(), 1);
+    std::string shown = Display.Transcript;
+    std::erase(shown, '\n');   // the line wraps on the screen
+    EXPECT_NE(shown.find("ANN - mailbox locked. (cannot create files in " + Mail.Slash() +
+                         "gone: No such file or directory)  "),
+              std::string::npos)
+        << Display.Transcript;
+}
+
 TEST_F(DeliverTest, AFailedWriteIsReportedAndTheMailboxProtectedAndUnlocked) {
     MakeMailbox("ANN");
     Addressees({"ANN"});

@@ -125,5 +125,32 @@ TEST(HeadlessDisplayTest, PlainUtf8WithALineEndAtEveryRowChange) {
     EXPECT_EQ(out.Drain(), "\nMail v4.2\n\xe2\x94\x80\xe2\x94\x80 \xe2\x86\x90[31m\xe2\x80\xa2\xe2\x98\xba\nxy\n");
 }
 
+// Standard output and standard error apart, a line that reports an error
+// whole on standard error, and a row filled by a long text no line end.
+TEST(HeadlessDisplayTest, ErrorLinesGoToTheirOwnStreamAndAWrapIsNoLineEnd) {
+    for (bool quiet : {false, true}) {
+        Pipe out, err;
+        {
+            Screen screen;
+            HeadlessDisplay display(out.WriteEnd(), err.WriteEnd(), quiet);
+            screen.SetDisplay(&display);
+            screen.Write("Sending message to: ");
+            screen.NewLine();
+            screen.Write("ANN ");   // begun before the failure is known
+            screen.BeginErrorText();
+            screen.Write("- mailbox locked.  ");
+            screen.EndErrorText();
+            screen.NewLine();
+            screen.Write(std::string(100, 'x'));
+            screen.NewLine();
+            screen.SetDisplay(nullptr);
+        }
+        out.CloseWrite();
+        err.CloseWrite();
+        EXPECT_EQ(out.Drain(), quiet ? "" : "Sending message to: \n" + std::string(100, 'x') + "\n") << quiet;
+        EXPECT_EQ(err.Drain(), "ANN - mailbox locked.  \n") << quiet;
+    }
+}
+
 } // namespace
 } // namespace platform
