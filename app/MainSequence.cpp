@@ -55,22 +55,33 @@ void RunMailboxScreen() {
     term::ClrScr();
 }
 
-void LockAtEnd(bool sentFromCommandLine, bool missedAddressees) {
+// How a command-line send went; once it has delivered, its exit code tells
+// a script whether the message went out, whatever becomes of the sender's
+// own copy, so that a retry never sends it twice.
+enum class Sent { Nothing, ToEveryone, NotToEveryone };
+
+[[noreturn]] void OwnCopyNotKept(Sent sent) {
+    std::string cause = netware::LockFailureText(MailboxPath);
+    if (!cause.empty()) cause = " (" + cause + ")";
+    if (sent == Sent::NotToEveryone)
+        FatalError(ExitNotAllServed,
+                   "The message did not reach every addressee, and the sender's copy could not be kept." + cause);
+    FatalError(ExitOwnCopyNotKept,
+               "The message reached every addressee, but the sender's copy could not be kept." + cause);
+}
+
+void LockAtEnd(Sent sent) {
     netware::LockMailbox(MailboxPath, false);
     if (netware::LockHeld) return;
-    if (sentFromCommandLine) {
-        // The message went out; what is lost is the sender's copy, and a
-        // script must be able to tell that from a send that failed.
-        std::string cause = netware::LockFailureText(MailboxPath);
-        if (!cause.empty())
-            FatalError(missedAddressees ? ExitNotAllServed : ExitCopyNotKept,
-                       "Unable to keep your copy: unable to open mailbox file " + MailboxPath + " (" + cause + ")");
-    } else {
-        RefuseUnlockable();
+    // A lock file that cannot be made at all will not be made a moment later.
+    if (netware::LockFailureCause() == 0) {
+        term::WriteLn("Mailbox locked - trying again . . .");
+        netware::LockMailbox(MailboxPath, false);
+        if (netware::LockHeld) return;
     }
-    term::WriteLn("Mailbox locked - trying again . . .");
-    netware::LockMailbox(MailboxPath, false);
-    if (!netware::LockHeld) FatalError(8, "Unable to write to mailbox");
+    if (sent != Sent::Nothing) OwnCopyNotKept(sent);
+    RefuseUnlockable();
+    FatalError(8, "Unable to write to mailbox");
 }
 
 // New mail arrived during the run when the archive signal is set and the
@@ -87,7 +98,7 @@ void MainSequence() {
     screen::CommandKey = 'N';
     store::ResetRing();
     addressing::AddressText.clear();
-    bool missedAddressees = false;
+    Sent sent = Sent::Nothing;
 
     LockAtStart();
     store::OpenMailbox();
@@ -97,14 +108,12 @@ void MainSequence() {
         FatalError(0, "");
     }
 
-    bool sentFromCommandLine = false;
     for (;;) {
         store::LoadMailbox(store::MessageCount);
         netware::UnlockMailbox(MailboxPath);
         if (CommandLineSend) {
-            sentFromCommandLine = true;
             // Taken now: a later send from the mailbox screen counts afresh.
-            missedAddressees = delivery::CommandLineSendMessage() > 0;
+            sent = delivery::CommandLineSendMessage() > 0 ? Sent::NotToEveryone : Sent::ToEveryone;
             CommandLineSend = false;
         } else {
             RunMailboxScreen();
@@ -112,7 +121,7 @@ void MainSequence() {
         // A hangup outside the mailbox screen (a signal during a command-line
         // send) also ends the run at the rewrite.
         if (platform::HangupPending()) HungUp = true;
-        LockAtEnd(sentFromCommandLine, missedAddressees);
+        LockAtEnd(sent);
         found = ApplyAttrSpec("+rh", MailboxPath);
         if (!NewMailArrived(found)) break;
         term::Write("You have more new messages waiting.");
@@ -127,7 +136,7 @@ void MainSequence() {
     if (HungUp) netware::ReleaseAllLocks();
     // The sender's copy is kept either way; a script must still learn that
     // not every addressee got the message.
-    if (missedAddressees)
+    if (sent == Sent::NotToEveryone)
         FatalError(ExitNotAllServed, "The message did not reach every addressee.");
     FatalError(0, "");
 }

@@ -35,9 +35,9 @@ int ParamCount();
 // Exit codes this port adds above the original 1 to 9.
 inline constexpr int ExitNoExtendedAttributes = 10;
 inline constexpr int ExitNotAllServed = 11;
-// A command-line send reached every addressee, but the sender's copy could
-// not be kept.
-inline constexpr int ExitCopyNotKept = 12;
+// A command-line send that reached every addressee, but whose copy in the
+// sender's own mailbox could not be kept.
+inline constexpr int ExitOwnCopyNotKept = 12;
 // --check when no new mail is waiting.
 inline constexpr int ExitNoNewMail = 1;
 // An unexpected input/output failure (the usual code for I/O errors).

@@ -148,6 +148,25 @@ hold_live_lock "$M/FRED"
 t "code 8" 8 "$BANNER" "10:29:00  Locked by JOE Error 8: FRED's mailbox is locked." -- note.txt ann
 release_live_lock "$M/FRED"
 
+# Another run takes FRED's lock while the send reads its text: ANN gets the
+# message, FRED's copy cannot be kept (both attempts at the end fail).
+fresh
+rm -f "$E2E_WORK/keys"; mkfifo "$E2E_WORK/keys"
+(cd "$E2E_WORK" && MAIL="$M" ID=fred "$MAIL_BIN" - ann <"$E2E_WORK/keys" >"$E2E_WORK/out" 2>"$E2E_WORK/err"; echo $? >"$E2E_WORK/rc") &
+sender=$!
+exec 3>"$E2E_WORK/keys"
+# Loaded (the signal consumed) and unlocked: it reads its text now.
+check "code 12: loaded and let go" wait_until eval '[ "$(attr_of "$M/FRED")" = 3 ] && ! [ -e "$M/FRED.LOK" ]'
+hold_live_lock "$M/FRED" 3>&-   # the holder must not keep the text open
+printf 'sent, copy lost\n' >&3
+exec 3>&-
+wait "$sender"
+release_live_lock "$M/FRED"
+check "code 12: exit code" [ "$(cat "$E2E_WORK/rc")" = 12 ]
+check "code 12: standard error" matches "$(cat "$E2E_WORK/err")" \
+    "~Error 12: The message reached every addressee, but the sender's copy could not be kept."
+check "code 12: ANN got it" eval '[ "$(last_body "$M/ANN")" = "sent, copy lost" ]'
+
 # The rewrite's file cannot be made (immutable), so the old mailbox stays.
 : >"$M/FRED.NEW"
 if chattr +i "$M/FRED.NEW" 2>/dev/null; then
@@ -164,6 +183,7 @@ rm -f "$M/FRED.NEW"
 # to it at the end is an unexpected failure, code 74 with the system's words.
 fresh
 mkdir "$E2E_WORK/start"
+rm -f "$E2E_WORK/keys"
 mkfifo "$E2E_WORK/keys"
 (cd "$E2E_WORK/start" && MAIL="$M" ID=fred "$MAIL_BIN" <"$E2E_WORK/keys" >"$E2E_WORK/out" 2>"$E2E_WORK/err"; echo $? >"$E2E_WORK/rc") &
 exec 3>"$E2E_WORK/keys"
