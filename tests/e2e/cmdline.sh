@@ -198,6 +198,15 @@ check "code 74: standard error" matches "$(cat "$E2E_WORK/err")" \
     "Runtime error 2: No such file or directory ($E2E_WORK/start)"
 check "code 74: the mailbox was saved first" eval 'summary "$M/FRED" | grep -q "^BOB|FRED|||New|"'
 
+# On a terminal too, --check and a quiet send take no screen and write
+# nothing; the pane shows only what the shell prints around them.
+fresh
+tmux -L "$E2E_TMUX" new-session -d -s quiet -x 80 -y 25 \
+    "cd '$E2E_WORK' && export MAIL='$M' ID=fred TERM=xterm-256color; echo start; '$MAIL_BIN' --check; echo \"[check \$?]\"; '$MAIL_BIN' --quiet note.txt ann; echo \"[exit \$?]\"; sleep 30"
+check "terminal: --check and --quiet end" tmux_exit quiet 0
+check "terminal: nothing written" eval '[ "$(tmux_screen quiet | grep -v "^$" | paste -sd" ")" = "start [check 0] [exit 0]" ]'
+check "terminal: the quiet send delivered" eval '[ "$(last_body "$M/ANN")" = "A short note" ]'
+
 # Code 255 needs a terminal that is too small; headless there is always a
 # screen.
 tmux -L "$E2E_TMUX" new-session -d -s tiny -x 80 -y 24 \
