@@ -38,8 +38,8 @@ int ExitProgram(const frame::FatalExit& exit) {
 }
 
 int ReportIoFailure(const platform::IoFailure& failure) {
+    if (term::WhereX() > 1) term::WriteLn();   // what stands there is no part of it
     term::ErrorLines error;
-    if (term::WhereX() > 1) term::WriteLn();
     term::Write("Runtime error ");
     term::WriteNum(failure.Code);
     if (failure.Err != 0) term::Write(": " + platform::SystemWords(failure.Err));

@@ -18,8 +18,8 @@ std::string Lines(int count) { return std::to_string(count) + (count == 1 ? " li
 // not the whole file.
 void ReportLimits(const std::string& file, const TextLimits& limits) {
     const std::string name = file == "-" ? "standard input" : file;
-    term::ErrorLines error;
     if (term::WhereX() > 1) term::WriteLn();
+    term::ErrorLines error;
     if (limits.LinesLeftOut > 0)
         term::WriteLn("Only the first " + std::to_string(console::MaxBodyLines) + " lines of " + name +
                       " were sent (a message holds at most " + std::to_string(console::MaxBodyLines) +

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "platform/Faults.h"
+#include "platform/TermIo.h"
 
 namespace platform {
 namespace {
@@ -42,7 +43,9 @@ long BlockReader::Read(char* buffer, size_t size) {
         if (Faulted(FaultPoint::BlockRead)) return -errno;
         ssize_t n = ::read(fd_.get(), buffer + done, size - done);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            // A hangup or a break while standard input is awaited stops
+            // the read: nothing half read may be sent.
+            if (errno == EINTR && !HangupPending()) continue;
             return -errno;
         }
         if (n == 0) break;

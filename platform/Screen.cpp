@@ -37,7 +37,8 @@ void Screen::scrollUp() {
 
 void Screen::Write(std::string_view glyphs) {
     markErrorLine();
-    for (unsigned char ch : glyphs) {
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        const auto ch = static_cast<unsigned char>(glyphs[i]);
         uint8_t* p = cell(col_, row_);
         p[0] = ch;
         p[1] = attr_;
@@ -49,10 +50,12 @@ void Screen::Write(std::string_view glyphs) {
         if (row_ < Rows) ++row_;
         else scrollUp();
         col_ = 1;
-        if (display_) {
-            display_->Wrapped(row_);
-            markErrorLine();
-        }
+        if (!display_) continue;
+        // A text that goes on past the row is one line that the screen
+        // wraps; one that just fills the row leaves the cursor on the next.
+        if (i + 1 < glyphs.size()) display_->Wrapped(row_);
+        else display_->RowChanged(row_);
+        markErrorLine();
     }
 }
 

@@ -21,8 +21,8 @@ public:
     virtual void Glyph(int /*col*/, int /*row*/, uint8_t /*ch*/, uint8_t /*attr*/) {}
     // The cursor now stands on another row than before.
     virtual void RowChanged(int /*row*/) {}
-    // A write filled its row and went on at the start of the next one: on
-    // the screen a new row, in a stream of text the same line.
+    // A write went on past the end of its row, at the start of the next
+    // one: on the screen a new row, in a stream of text the same line.
     virtual void Wrapped(int /*row*/) {}
     // What stands on the cursor's row reports an error.
     virtual void ErrorLine() {}

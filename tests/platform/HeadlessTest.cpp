@@ -143,11 +143,16 @@ TEST(HeadlessDisplayTest, ErrorLinesGoToTheirOwnStreamAndAWrapIsNoLineEnd) {
             screen.NewLine();
             screen.Write(std::string(100, 'x'));
             screen.NewLine();
+            screen.Write(std::string(80, '='));   // a rule fills its row: the next text is a new line
+            screen.Write("Plans");
             screen.SetDisplay(nullptr);
         }
         out.CloseWrite();
         err.CloseWrite();
-        EXPECT_EQ(out.Drain(), quiet ? "" : "Sending message to: \n" + std::string(100, 'x') + "\n") << quiet;
+        EXPECT_EQ(out.Drain(), quiet ? ""
+                                     : "Sending message to: \n" + std::string(100, 'x') + "\n" +
+                                           std::string(80, '=') + "\nPlans\n")
+            << quiet;
         EXPECT_EQ(err.Drain(), "ANN - mailbox locked.  \n") << quiet;
     }
 }
