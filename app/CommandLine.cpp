@@ -39,6 +39,14 @@ CommandLineOptions ScanCommandLine() {
     return options;
 }
 
+std::string NotMailxHint() {
+    return "This is not the mailx-style mail command: dirmail --help shows its command line.";
+}
+
+std::string SendNeedsHint() {
+    return "A send needs a file and at least one address: dirmail --help shows the command line.";
+}
+
 std::string UsageText() {
     return R"(Usage: dirmail [switches] [ ? | FILE ADDRESS... ]
 

@@ -32,7 +32,12 @@ struct CommandLineOptions {
 
 CommandLineOptions ScanCommandLine();
 
+// The texts that tell how the program is called, all here.
 // The plain usage text of --help.
 std::string UsageText();
+// The line after an invalid "-" switch, and after a run headless that has
+// a file or a name but no send: what to do instead.
+std::string NotMailxHint();
+std::string SendNeedsHint();
 
 } // namespace app

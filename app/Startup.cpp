@@ -27,11 +27,6 @@ namespace app {
 using namespace frame;
 namespace {
 
-constexpr std::string_view NotMailxHint =
-    "This is not the mailx-style mail command: dirmail --help shows its command line.";
-constexpr std::string_view SendNeedsHint =
-    "A send needs a file and at least one address: dirmail --help shows the command line.";
-
 void HandleSwitches() {
     while (FirstArg <= ParamCount()) {
         std::string text = ParamStr(FirstArg);
@@ -41,7 +36,7 @@ void HandleSwitches() {
             ++FirstArg;
             return;
         }
-        if (kind == SwitchKind::Invalid) FatalError(7, "Invalid switch  " + text, NotMailxHint);
+        if (kind == SwitchKind::Invalid) FatalError(7, "Invalid switch  " + text, NotMailxHint());
         // --check and --quiet were read before the console was taken; --help
         // and --version never come this far.
         if (kind == SwitchKind::Slash) {
@@ -135,7 +130,7 @@ void StartUp() {
     // or edit anything. A quiet run only ever sends.
     bool loneName = FirstArg == ParamCount() && ParamStr(FirstArg) != "?";
     if (!CommandLineSend && ((loneName && platform::RunningHeadless()) || QuietRun))
-        FatalError(5, "Addressees cannot be found", SendNeedsHint);
+        FatalError(5, "Addressees cannot be found", SendNeedsHint());
     MainSequence();
 }
 
