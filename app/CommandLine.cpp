@@ -75,6 +75,7 @@ Switches, in front of the other parameters:
 Environment:
   MAIL        the shared mail directory (required)
   ID          your user name (up to 8 characters)
+  MAIL_SHELL  host: the user and the logged-on users from the host
 
 Without a terminal on standard input and output the program writes plain
 text, errors to standard error, and takes keys from standard input.
@@ -90,6 +91,7 @@ Exit status:
   10 the file system keeps no user extended attributes
   11 a send did not reach every addressee
   12 a send reached every addressee, but the sender's copy was not kept
+  13 MAIL_SHELL has a value other than host
   74 an unexpected input/output failure
   255 no usable text screen
 )";

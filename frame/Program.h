@@ -38,6 +38,7 @@ inline constexpr int ExitNotAllServed = 11;
 // A command-line send that reached every addressee, but whose copy in the
 // sender's own mailbox could not be kept.
 inline constexpr int ExitOwnCopyNotKept = 12;
+inline constexpr int ExitUnknownShell = 13;
 // --check when no new mail is waiting.
 inline constexpr int ExitNoNewMail = 1;
 // An unexpected input/output failure (the usual code for I/O errors).

@@ -1,9 +1,10 @@
 #pragma once
 // Headless console: no terminal control at all. What the program writes
-// goes to standard output as plain UTF-8, a line end wherever the cursor
-// moves to another row (a row filled by a long text is no line end); a line
-// that reports an error goes to standard error instead, so that a script
-// can tell the two apart. Keys are the bytes of standard input.
+// goes to standard output as plain text, a line end wherever the cursor
+// moves to another row (a text that goes on past its row is no line end):
+// UTF-8 in a UTF-8 locale, otherwise the ASCII stand-ins the terminal shows
+// there. A line that reports an error goes to standard error instead, so
+// that a script can tell the two apart. Keys are the bytes of standard input.
 
 #include <deque>
 #include <string>
@@ -15,10 +16,13 @@ namespace platform {
 
 class HeadlessDisplay : public Display {
 public:
-    // ErrorFd < 0: error lines go to Fd as well. Quiet: only error lines
-    // are written at all.
-    explicit HeadlessDisplay(int fd, int errorFd = -1, bool quiet = false)
-        : fd_(fd), errorFd_(errorFd < 0 ? fd : errorFd), quiet_(quiet) {}
+    // In the character set of the user's locale.
+    explicit HeadlessDisplay(int fd);
+    HeadlessDisplay(int fd, bool utf8) : fd_(fd), errorFd_(fd), utf8_(utf8) {}
+    // Error lines go to Fd (until then, with the rest).
+    void ErrorsTo(int fd) { errorFd_ = fd; }
+    // Only error lines are written at all.
+    void SetQuiet(bool quiet) { quiet_ = quiet; }
     ~HeadlessDisplay() override;
     void Glyph(int col, int row, uint8_t ch, uint8_t attr) override;
     void RowChanged(int row) override;
@@ -33,7 +37,8 @@ private:
     void Emit();
     void WritePending();
     int fd_, errorFd_;
-    bool quiet_;
+    bool utf8_ = true;
+    bool quiet_ = false;
     std::string line_;      // the current line, not yet handed on
     std::string pending_;   // for pendingFd_, not yet written
     int pendingFd_ = -1;

@@ -44,7 +44,9 @@ ConsoleSession::ConsoleSession(ConsoleOptions options) {
         SetKeyboard(terminal_.get());
     } else {
         headless = true;
-        display_ = std::make_unique<HeadlessDisplay>(STDOUT_FILENO, STDERR_FILENO, options.Quiet);
+        display_ = std::make_unique<HeadlessDisplay>(STDOUT_FILENO);
+        display_->ErrorsTo(STDERR_FILENO);
+        display_->SetQuiet(options.Quiet);
         TheScreen().SetDisplay(display_.get());
         TheScreen().SetVideoMode(7);
         if (options.Keys) keyboard_ = std::make_unique<HeadlessKeyboard>(STDIN_FILENO);

@@ -209,7 +209,7 @@ check "terminal: the quiet send delivered" eval '[ "$(last_body "$M/ANN")" = "A 
 
 # Code 255 needs a terminal that is too small; headless there is always a
 # screen.
-tmux -L "$E2E_TMUX" new-session -d -s tiny -x 80 -y 24 \
+tmux -L "$E2E_TMUX" new-session -d -s tiny -x 80 -y 20 \
     "cd '$E2E_WORK' && MAIL='$M' ID=fred TERM=xterm-256color '$MAIL_BIN'; echo \"[exit \$?]\"; sleep 30"
 check "code 255: no usable screen" tmux_wait tiny "Cannot detect the type of screen in use"
 tmux_keys tiny Enter
