@@ -102,7 +102,9 @@ TEST_F(DeliveryTest, WhatTheLimitsLeftOutIsCounted) {
         {"Ctrl-Z ends the count", NumberedFile(25) + "\x1A" + NumberedFile(5), 2, 0},
         {"79 characters and CR LF", Repeat("x", 79) + "\r\n", 0, 0},
         {"80 characters", Repeat("x", 80) + "\n" + Repeat("y", 300) + "\nshort\n", 0, 2},
-        {"tabs do not count as cut", Repeat("\t", 100) + "x\n", 0, 0},
+        {"a tab within the line", "a\tb\n", 0, 0},
+        {"tabs that push text past 79", Repeat("\t", 10) + "x\n", 0, 1},
+        {"blanks past 79 are no loss", Repeat("x", 79) + "   \t\n", 0, 0},
         {"a cut line after the 23rd is only left out", NumberedFile(23) + Repeat("x", 90) + "\n", 1, 0},
     };
     const std::string path = Work.Slash() + "file.txt";
