@@ -211,8 +211,7 @@ check "terminal: the quiet send delivered" eval '[ "$(last_body "$M/ANN")" = "A 
 # screen.
 tmux -L "$E2E_TMUX" new-session -d -s tiny -x 80 -y 20 \
     "cd '$E2E_WORK' && MAIL='$M' ID=fred TERM=xterm-256color '$MAIL_BIN'; echo \"[exit \$?]\"; sleep 30"
-check "code 255: no usable screen" tmux_wait tiny "Cannot detect the type of screen in use"
-tmux_keys tiny Enter
 check "code 255" tmux_exit tiny 255
+check "code 255: the size named" tmux_wait tiny "needs at least 80 columns"
 
 finish
