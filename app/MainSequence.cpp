@@ -130,7 +130,8 @@ void MainSequence() {
         WaitForKey();
     }
 
-    store::RewriteMailbox();
+    if (sent == Sent::Nothing) store::RewriteMailbox();
+    else if (!store::TryRewriteMailbox()) OwnCopyNotKept(sent);
     if (store::UnreadCount > 0) ApplyAttrSpec("+arh", MailboxPath);
     netware::UnlockMailbox(MailboxPath);
     if (HungUp) netware::ReleaseAllLocks();

@@ -10,6 +10,7 @@
 #include "netware/NetWare.h"
 #include "platform/BlockIo.h"
 #include "platform/Errors.h"
+#include "platform/Files.h"
 #include "platform/TermIo.h"
 #include "store/Mailbox.h"
 #include "store/Ring.h"
@@ -50,7 +51,7 @@ int CutAtEndOfText(platform::BlockWriter& file) {
     return file.CutAt(file.SizeAtOpen() - tail.size() + ctrlZ);
 }
 
-enum class AppendOutcome { Written, NotOpened, NotFinished };
+enum class AppendOutcome { Written, NotOpened, Undone, NotUndone };
 
 struct Appended {
     AppendOutcome Outcome;
@@ -58,15 +59,18 @@ struct Appended {
 };
 
 // The message with one write, so that a concurrent reader or a crash never
-// sees half of it joined to another.
+// sees half of it joined to another. A write that fails midway (a full
+// disk) is cut back off, still under the lock: the addressee must never get
+// part of a message that the sender is told was not delivered, and the next
+// delivery would make that part a message of its own.
 Appended AppendMessage(const std::string& path, const std::string& text) {
     platform::BlockWriter file;
     if (int err = file.Open(path, platform::BlockWriter::Mode::Append)) return {AppendOutcome::NotOpened, err};
     int err = CutAtEndOfText(file);
     if (!err) err = file.Write(EndOfTornMessage(file) + text);
-    int closeErr = file.Close();
-    if (!err) err = closeErr;
-    return {err ? AppendOutcome::NotFinished : AppendOutcome::Written, err};
+    if (!err) err = file.Close();
+    if (!err) return {AppendOutcome::Written, 0};
+    return {file.Undo() == 0 ? AppendOutcome::Undone : AppendOutcome::NotUndone, err};
 }
 
 // An addressee not served: the rest of the line, with the reason when one
@@ -77,6 +81,26 @@ void NotServed(std::string_view text, const std::string& reason) {
     if (!reason.empty()) term::Write(" (" + reason + ")");
     term::Write("  ");
     frame::WaitForKey();
+}
+
+// The notices go out only once the message is in the mailbox.
+void SendNotices(const std::string& name, const store::Message& message) {
+    if (!message.TransferField.empty())
+        netware::NotifyUser(addressing::AddressText, frame::UserId + " has just mailed you the file, " + TransferName);
+    if (message.Flags.Has('I')) {
+        netware::NotifyUser(name, frame::UserId + " has sent you an IMMEDIATE E-mail message.");
+        if (netware::LockHeld) term::Write("- Flash message sent");
+    }
+}
+
+// A transfer copy nobody got the message for would never be collected.
+void DropTransferCopy(store::Message& message) {
+    if (message.TransferField.empty()) return;
+    const std::string copy = frame::MailDir + TransferTemp;
+    frame::ApplyAttrSpec("-rhsa", copy);
+    platform::RemoveFile(copy);
+    message.TransferField.clear();
+    message.Flags.Remove('T');
 }
 
 // One addressee's mailbox under its lock. False when the message did not get there.
@@ -96,21 +120,30 @@ bool DeliverTo(const std::string& name, store::Message& message, const std::stri
     // and hidden (Linux keeps no archive bit of its own). That is where
     // clearing them first and setting them again would have left them.
     const Appended appended = AppendMessage(path, text);
-    if (appended.Outcome == AppendOutcome::NotOpened) {
+    const std::string reason = platform::SystemWords(appended.Err);
+    switch (appended.Outcome) {
+    case AppendOutcome::Written:
+        frame::ApplyAttrSpec("-s+arh", path);
+        SendNotices(name, message);
+        break;
+    case AppendOutcome::NotOpened:
         // Left unprotected, as clearing the attributes before the open leaves it.
         frame::ApplyAttrSpec("-rhs", path);
-        NotServed("- unable to open mailbox.", platform::SystemWords(appended.Err));
+        NotServed("- unable to open mailbox.", reason);
         served = false;
-    } else {
-        if (appended.Outcome == AppendOutcome::NotFinished) {
-            NotServed("- unable to finish writing to mailbox.", platform::SystemWords(appended.Err));
-            served = false;
-        }
+        break;
+    case AppendOutcome::Undone:
+        // The mailbox is as it was: no new-mail signal.
+        frame::ApplyAttrSpec("-s+rh", path);
+        NotServed("- unable to finish writing to mailbox.", reason);
+        served = false;
+        break;
+    case AppendOutcome::NotUndone:
+        // Part of the message stays: its owner should look.
         frame::ApplyAttrSpec("-s+arh", path);
-        if (message.Flags.Has('I')) {
-            netware::NotifyUser(name, frame::UserId + " has sent you an IMMEDIATE E-mail message.");
-            if (netware::LockHeld) term::Write("- Flash message sent");
-        }
+        NotServed("- unable to finish writing to mailbox; part of it stays.", reason);
+        served = false;
+        break;
     }
     netware::UnlockMailbox(path);
     return served;
@@ -139,11 +172,14 @@ int DeliverMessage() {
     std::string text;
     store::WriteMessage(text);
     term::WriteLn("Sending message to: ");
+    int served = 0;
     for (; addressing::AddresseeCount > 0; --addressing::AddresseeCount) {
         const std::string& name = addressing::AddresseeTable[addressing::AddresseeCount];
         if (!name.empty() && name[0] == '$') continue;   // a list name a wildcard brought in
-        if (frame::IsBlank(name) || !DeliverTo(name, message, text)) ++unserved;
+        if (!frame::IsBlank(name) && DeliverTo(name, message, text)) ++served;
+        else ++unserved;
     }
+    if (served == 0) DropTransferCopy(message);
     message.Flags.Remove('U');
     store::MailboxChanged = true;
     term::WriteLn();
