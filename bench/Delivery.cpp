@@ -7,6 +7,7 @@
 #include "BenchSupport.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -53,7 +54,8 @@ void FillAddressees() {
     addressing::AddressText = "U*";
 }
 
-double FloorSeconds = 0;   // per iteration, measured by the first benchmark
+double FloorSeconds = 0;     // per iteration, measured by the first benchmark
+double DeliverSeconds = 0;   // per iteration, by the second
 
 // The limit: the same system calls in the plainest loop that makes them.
 void SystemCallFloor(const std::string& dir, const std::string& message) {
@@ -95,9 +97,18 @@ void BM_DeliverToThreeHundred(benchmark::State& state) {
     });
     if (unserved != 0) state.SkipWithError("not every addressee was served");
     if (FloorSeconds > 0) state.counters["ratio_to_floor"] = seconds / FloorSeconds;
+    DeliverSeconds = seconds;
 }
 BENCHMARK(BM_DeliverToThreeHundred)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (FloorSeconds > 0 && DeliverSeconds > 0)
+        std::printf("One message to %d mailboxes / the system-call loop: %.2f (%.1f ms / %.1f ms)\n", AddresseeCount,
+                    DeliverSeconds / FloorSeconds, DeliverSeconds * 1e3, FloorSeconds * 1e3);
+    return 0;
+}
