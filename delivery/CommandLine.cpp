@@ -16,7 +16,7 @@ int CommandLineSendMessage() {
     store::NewMessage();
     TransferName.clear();
     const std::string file = frame::ParamStr(frame::FirstArg);
-    ReadTextLines(file, store::Current().Body);
+    ReadTextLines(file, store::Current().Body.Lines());
     if (store::Current().Body.empty()) frame::FatalError(4, file + " does not exist, or is empty");
     store::StampMessage();
     const int unserved = DeliverMessage();

@@ -24,10 +24,13 @@ void OpenMailbox();
 // while the file is the one last seen plus appends; after any other change
 // every message this run has not held before is added instead.
 void LoadMailbox(long skip);
+// Whether the run goes on after a rewrite: at its end nothing is kept of
+// what was written.
+enum class RewriteUse { RunGoesOn, RunEnds };
 // Reads new arrivals, then writes the ring to RewriteTempPath(), flushes it
 // and renames it over the mailbox; code 9 on any failure, the old mailbox
 // left whole.
-void RewriteMailbox();
+void RewriteMailbox(RewriteUse use = RewriteUse::RunGoesOn);
 void StampMessage();
 std::string TodayText();
 

@@ -140,9 +140,9 @@ void DeliveryTest::UseNetWare() {
     netware::InitNetWare();
 }
 
-std::vector<std::string> Lines(const store::LineList& body) {
+std::vector<std::string> Lines(const store::MessageBody& body) {
     std::vector<std::string> lines;
-    for (const auto& line : body) lines.push_back(line.Text);
+    body.ForEachLine([&](std::string_view text) { lines.emplace_back(text); });
     return lines;
 }
 

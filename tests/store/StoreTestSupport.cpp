@@ -31,11 +31,11 @@ std::string Describe(const store::Message& m) {
     std::string text = m.From + "|" + m.Recipients + "|" + m.DateStamp + "|" + m.CopiedBy + "|" + m.Flags.Letters() +
                        "|" + m.Subject + "|" + m.TransferField + "|";
     bool first = true;
-    for (const store::MessageLine& line : m.Body) {
+    m.Body.ForEachLine([&](std::string_view line) {
         if (!first) text += "/";
-        text += line.Text;
+        text += line;
         first = false;
-    }
+    });
     return text;
 }
 
