@@ -67,7 +67,7 @@ bool NewMailArrived(uint8_t found) {
 
 } // namespace
 
-void MainSequence() {
+FatalExit MainSequence() {
     screen::CommandKey = 'N';
     store::ResetRing();
     addressing::AddressText.clear();
@@ -78,7 +78,7 @@ void MainSequence() {
     uint8_t found = ApplyAttrSpec("-sa", MailboxPath);
     if (!(found & AttrArchive) && ParamStr(FirstArg) == "?") {
         netware::UnlockMailbox(MailboxPath);
-        FatalError(0, "");
+        return {0, ""};
     }
 
     for (;;) {
@@ -103,7 +103,7 @@ void MainSequence() {
         WaitForKey();
     }
 
-    store::RewriteMailbox();
+    store::RewriteMailbox(store::RewriteUse::RunEnds);
     if (store::UnreadCount > 0) ApplyAttrSpec("+arh", MailboxPath);
     netware::UnlockMailbox(MailboxPath);
     if (HungUp) netware::ReleaseAllLocks();
@@ -111,7 +111,7 @@ void MainSequence() {
     // not every addressee got the message.
     if (missedAddressees)
         FatalError(ExitNotAllServed, "The message did not reach every addressee.");
-    FatalError(0, "");
+    return {0, ""};
 }
 
 } // namespace app

@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "app/Exit.h"
 #include "app/MainSequence.h"
@@ -31,13 +32,14 @@ bool IsSwitch(const std::string& param) {
     return !param.empty() && param[0] == '/' && !platform::Exists(param);
 }
 
-void HandleSwitches() {
+// False when the help was asked for and shown: the run ends there.
+bool HandleSwitches() {
     while (FirstArg <= ParamCount() && IsSwitch(ParamStr(FirstArg))) {
         std::string text = ParamStr(FirstArg);
         char kind = text == "--help" ? '?' : UpperCase(text.substr(1, 1)).c_str()[0];
         if (kind == '?') {
             help::ShowHelp('S');
-            FatalError(0, "");
+            return false;
         } else if (kind == 'D') {
             // Linux has no drives: "/Dx:..." names a drive that cannot exist.
             if (text.find(':') == 3) FatalError(6, "Invalid drive, \"" + text.substr(2, 2) + "\"");
@@ -48,6 +50,7 @@ void HandleSwitches() {
         }
         ++FirstArg;
     }
+    return true;
 }
 
 std::string TrimBlanks(std::string_view text) {
@@ -88,7 +91,7 @@ void Identify() {
 
 } // namespace
 
-void StartUp() {
+FatalExit StartUp() {
     StartAttr = term::TextAttr();
     HungUp = false;
     netware::InitNetWare();
@@ -104,10 +107,10 @@ void StartUp() {
     term::WriteLn();
     FirstArg = 1;
     StartDirectory = DriveDirectory(0);
-    HandleSwitches();
+    if (!HandleSwitches()) return {0, ""};
     Identify();
     CommandLineSend = FirstArg < ParamCount();
-    MainSequence();
+    return MainSequence();
 }
 
 int RunMail(int argc, char** argv) {
@@ -118,22 +121,16 @@ int RunMail(int argc, char** argv) {
     }
     platform::ConsoleSession session;
     int code = 0;
+    std::optional<FatalExit> end;
     try {
         try {
-            StartUp();
+            end = StartUp();
         } catch (const platform::Hangup&) {
             // Before the mailbox is loaded a hangup just ends the run.
             FatalError(0, "");
         }
     } catch (const FatalExit& exit) {
-        try {
-            code = ExitProgram(exit);
-        } catch (const platform::IoFailure& failure) {
-            term::Write("Runtime error ");
-            term::WriteNum(failure.Code);
-            term::WriteLn();
-            code = failure.Code;
-        }
+        end = exit;
     } catch (const platform::IoFailure& failure) {
         term::WriteLn();
         term::Write("Runtime error ");
@@ -142,6 +139,16 @@ int RunMail(int argc, char** argv) {
         code = failure.Code;
     } catch (const platform::ImmediateExit& exit) {
         code = exit.Code;
+    }
+    if (end) {
+        try {
+            code = ExitProgram(*end);
+        } catch (const platform::IoFailure& failure) {
+            term::Write("Runtime error ");
+            term::WriteNum(failure.Code);
+            term::WriteLn();
+            code = failure.Code;
+        }
     }
     session.End(code != 0);
     return code;

@@ -106,12 +106,10 @@ protected:
         FirstArg = 1;
         CommandLineSend = params.size() >= 2;
         try {
-            MainSequence();
+            return MainSequence();
         } catch (const FatalExit& exit) {
             return exit;
         }
-        ADD_FAILURE() << "the main sequence returned";
-        return {};
     }
 
     std::string Path(const std::string& name) const { return Mail.Slash() + name; }

@@ -61,12 +61,10 @@ protected:
         store::ResetMailboxState();
         Keys.Type("Q");
         try {
-            StartUp();
+            return StartUp();
         } catch (const FatalExit& exit) {
             return exit;
         }
-        ADD_FAILURE() << "start-up returned";
-        return {};
     }
 
     EnvValue Id{"ID"};
