@@ -37,10 +37,18 @@ int main() {
     bench::Command mail{{MAIL_PROGRAM}, {"MAIL=" + dir.Path(), "ID=FRED", "PATH=/usr/bin:/bin"}, keys};
     bench::Command copy{{DURABLE_COPY_PROGRAM, source, dir.Path() + "COPY", dir.Path()}, {}};
 
+    // The peak is taken in a run of its own, through the small runner.
+    const std::string peakFile = dir.Path() + "PEAK";
+    bench::Command measured = mail;
+    measured.Args.insert(measured.Args.begin(), {PEAK_MEMORY_PROGRAM, peakFile});
+
     std::vector<double> mailTimes, copyTimes, peaks;
-    for (int round = 0; round < rounds; ++round) {
+    auto restore = [&] {
         WriteFile(mailbox, data);
         platform::SetDosAttributes(mailbox, platform::AttrReadOnly | platform::AttrHidden);
+    };
+    for (int round = 0; round < rounds; ++round) {
+        restore();
         WriteFile(source, data);
         bench::Timed run = bench::RunOnce(mail);
         if (run.End.Status != 0) {
@@ -51,7 +59,13 @@ int main() {
         if (floor.End.Status != 0) return 1;
         mailTimes.push_back(run.Seconds);
         copyTimes.push_back(floor.Seconds);
-        peaks.push_back(static_cast<double>(run.End.PeakKb) * 1024);
+
+        restore();
+        if (bench::RunOnce(measured).End.Status != 0) return 1;
+        std::ifstream in(peakFile);
+        long kb = 0;
+        in >> kb;
+        peaks.push_back(static_cast<double>(kb) * 1024);
     }
     const double mailTime = bench::Median(mailTimes), copyTime = bench::Median(copyTimes);
     const double peak = bench::Median(peaks), size = static_cast<double>(data.size());

@@ -1,6 +1,6 @@
 #pragma once
 // What the process benchmarks share: running a built program with its own
-// environment and standard input, its wall time and peak memory, medians of
+// environment and standard input, its wall time, medians of
 // repeated runs, and the sample mailbox.
 
 #include <algorithm>
@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -49,15 +48,13 @@ inline pid_t Start(const Command& c) {
 }
 
 struct Finished {
-    int Status = 0;        // exit code, or -1 when killed
-    long PeakKb = 0;       // the process's peak resident memory
+    int Status = 0;   // exit code, or -1 when killed
 };
 
 inline Finished Wait(pid_t pid) {
     int status = 0;
-    rusage usage{};
-    if (::wait4(pid, &status, 0, &usage) != pid) std::exit(1);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
+    if (::waitpid(pid, &status, 0) != pid) std::exit(1);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
 inline double Now() {
