@@ -84,7 +84,7 @@ inline long EnvNumber(const char* name, long fallback) {
     return text && *text ? std::strtol(text, nullptr, 10) : fallback;
 }
 
-// Messages of about 1,800 bytes: headers and 26 body lines of up to 76
+// Messages of about 2,200 bytes: headers and 26 body lines of up to 80
 // characters, dated months back so that the age rule runs on every one.
 inline std::string SampleMailbox(long count) {
     std::string data;
@@ -96,9 +96,11 @@ inline std::string SampleMailbox(long count) {
         m.DateStamp = "10:" + std::to_string(10 + i % 50) + " - Monday, " + std::to_string(1 + i % 28) + " Sep 26";
         if (i % 7 == 0) m.Flags.Add('A');
         m.Subject = "Subject of message number " + std::to_string(i);
+        // Lines of at most 80 characters, as the program writes them.
         for (long line = 0; line < 26; ++line)
-            m.Body.push_back({"Line " + std::to_string(line) + " of message " + std::to_string(i) + ": " +
-                              std::string(50 + (i + line) % 20, static_cast<char>('a' + (line % 26)))});
+            m.Body.push_back({("Line " + std::to_string(line) + " of message " + std::to_string(i) + ": " +
+                               std::string(50 + (i + line) % 20, static_cast<char>('a' + (line % 26))))
+                                  .substr(0, 80)});
         data += store::FormatMessage(m);
     }
     return data;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "platform/Faults.h"
@@ -148,6 +149,41 @@ int FileReplacement::Begin(const std::string& path, const std::string& tempPath)
 
 void FileReplacement::Write(std::string_view data) {
     if (!error_ && fd_ >= 0) error_ = WriteAll(fd_, data);
+}
+
+void FileReplacement::Write(std::span<const std::string_view> pieces) {
+    constexpr size_t MostAtOnce = 1024;   // the system's IOV_MAX
+    iovec vec[MostAtOnce];
+    size_t next = 0, skip = 0;   // the first piece not yet written whole, and its bytes written
+    while (!error_ && fd_ >= 0 && next < pieces.size()) {
+        size_t count = 0, total = 0;
+        for (size_t i = next; i < pieces.size() && count < MostAtOnce; ++i, ++count) {
+            size_t from = i == next ? skip : 0;
+            vec[count] = {const_cast<char*>(pieces[i].data()) + from, pieces[i].size() - from};
+            total += vec[count].iov_len;
+        }
+        if (Faulted(FaultPoint::Write)) {
+            error_ = errno;
+            return;
+        }
+        ssize_t n = total ? ::writev(fd_, vec, static_cast<int>(count)) : 0;
+        if (n < 0) {
+            if (errno != EINTR) error_ = errno;
+            continue;
+        }
+        if (n == 0 && total) {
+            error_ = EIO;   // a regular file that takes nothing
+            return;
+        }
+        // Moves past what was written, perhaps ending inside a piece.
+        size_t done = static_cast<size_t>(n);
+        while (next < pieces.size() && done >= pieces[next].size() - skip) {
+            done -= pieces[next].size() - skip;
+            ++next;
+            skip = 0;
+        }
+        skip += done;
+    }
 }
 
 int FileReplacement::Finish(void (*beforeRename)(const std::string&, void*), void* ctx) {

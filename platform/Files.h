@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,8 @@ public:
     // Starts TempPath afresh for Path; 0 or errno.
     int Begin(const std::string& path, const std::string& tempPath);
     void Write(std::string_view data);
+    // The pieces in order, gathered into as few system calls as may be.
+    void Write(std::span<const std::string_view> pieces);
     // Flushes, renames over Path (BeforeRename first) and flushes the
     // directory; 0 or the first errno of the whole replacement.
     int Finish(void (*beforeRename)(const std::string& temp, void* ctx) = nullptr, void* ctx = nullptr);

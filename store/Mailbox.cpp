@@ -14,6 +14,7 @@
 #include "platform/BlockIo.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
+#include "store/BlockOutput.h"
 #include "store/MailboxReader.h"
 #include "store/MailboxRecord.h"
 #include "store/MessageAge.h"
@@ -188,16 +189,13 @@ void RewriteMailbox(RewriteUse use) {
     // Written beside the mailbox and renamed over it, so that the old
     // mailbox stays whole until the new one is on stable storage; in blocks,
     // so that the new file never stands in memory beside the ring whole.
-    constexpr size_t BlockSize = 256 * 1024;
     const bool goesOn = use == RewriteUse::RunGoesOn;
-    platform::FileReplacement out;
-    out.Begin(Path(), RewriteTempPath());
-    std::string block;
-    block.reserve(BlockSize + 4096);
+    platform::FileReplacement file;
+    file.Begin(Path(), RewriteTempPath());
+    BlockOutput out(file);
     std::vector<MessageIdentity> written;
     std::string lastBytes;
     bool lastComplete = true;
-    uint64_t size = 0;
     MessageCount = 0;
     if (HasCurrent()) {
         if (goesOn) written.reserve(Messages.size());
@@ -206,36 +204,35 @@ void RewriteMailbox(RewriteUse use) {
         MessageRef start = CurrentMessage;
         do {
             CurrentMessage = NextOf(CurrentMessage);
-            size_t begin = block.size();
-            WriteMessage(block);
-            ++MessageCount;
+            std::string& text = out.Text();
             if (goesOn) {
                 // Read back while it is at hand: what this run wrote is
                 // known. The run's end has no use for that.
-                MailboxReader reader(std::string_view(block).substr(begin));
+                size_t begin = text.size();
+                WriteMessage(text);
+                MailboxReader reader(std::string_view(text).substr(begin));
                 MessageView view;
                 if (reader.Next(view)) {
                     written.push_back(view.Identity);
                     lastBytes.assign(reader.Data().substr(view.Begin));
                     lastComplete = view.Complete;
                 }
+            } else if (std::string_view kept = WriteMessageUpToKeptLines(text); !kept.empty()) {
+                out.Kept(kept);
+                out.Text().append(EndLineText);
             }
-            if (block.size() >= BlockSize) {
-                out.Write(block);
-                size += block.size();
-                block.clear();
-            }
+            ++MessageCount;
+            out.MessageDone();
         } while (CurrentMessage != start);
     }
-    out.Write(block);
-    size += block.size();
+    out.Flush();
 
-    if (out.Finish(SetRestingAttributes)) frame::FatalError(9, "Unable to finish writing to mailbox.");
+    if (file.Finish(SetRestingAttributes)) frame::FatalError(9, "Unable to finish writing to mailbox.");
 
     if (!goesOn)
         LastSeen.Seen = false;   // the run ends: nothing will look at the file again
     else if (auto id = platform::IdOf(Path()))
-        Remember(*id, size, lastBytes, lastComplete, MessageCount, std::move(written));
+        Remember(*id, out.Written(), lastBytes, lastComplete, MessageCount, std::move(written));
     else
         LastSeen.Seen = false;
     MailboxChanged = false;

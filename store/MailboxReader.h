@@ -23,6 +23,7 @@ inline constexpr size_t SubjectWidth = 80;
 inline constexpr size_t TransferFieldWidth = 25;
 
 inline constexpr char EndLineChar = '\f';
+inline constexpr std::string_view EndLineText = "\f\r\n";   // as written
 inline constexpr char EndOfData = '\x1a';   // Ctrl-Z ends a text file's data
 
 // One message as it stands in the buffer; the texts are views into it,

@@ -103,18 +103,25 @@ void AppendChecked(std::string& f, const Message& message) {
     AppendClean(f, message);
 }
 
-void AppendMessage(std::string& f, const Message& message) {
+// The message up to the lines it keeps from a load, which are returned; or
+// the whole message, returning nothing.
+std::string_view AppendUpToKeptLines(std::string& f, const Message& message) {
     AppendChecked<AppendHeader<false>, AppendHeader<true>>(f, message);
     // Lines still as a load read them hold neither byte, and when exact they
     // are already in their written form.
-    if (std::string_view exact = message.Body.ExactBytes(); !exact.empty())
-        f.append(exact);
-    else
-        AppendChecked<AppendBody<false>, AppendBody<true>>(f, message);
-    f.append(1, EndLineChar).append("\r\n");
+    if (std::string_view exact = message.Body.ExactBytes(); !exact.empty()) return exact;
+    AppendChecked<AppendBody<false>, AppendBody<true>>(f, message);
+    f.append(EndLineText);
+    return {};
+}
+
+void AppendMessage(std::string& f, const Message& message) {
+    if (std::string_view kept = AppendUpToKeptLines(f, message); !kept.empty()) f.append(kept).append(EndLineText);
 }
 
 } // namespace
+
+std::string_view WriteMessageUpToKeptLines(std::string& f) { return AppendUpToKeptLines(f, *CurrentMessage); }
 
 std::string FormatMessage(const Message& message) {
     std::string f;

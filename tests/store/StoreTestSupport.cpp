@@ -70,6 +70,7 @@ void SwapRun(RunState& run) {
     std::swap(store::OpenPass, run.OpenPass);
     std::swap(store::MailboxChanged, run.MailboxChanged);
     std::swap(store::LastSeen, run.Seen);
+    std::swap(store::LoadBuffers, run.LoadBuffers);
 }
 
 void StoreTest::SetUp() {
