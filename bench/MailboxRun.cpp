@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -50,6 +51,9 @@ int main() {
     for (int round = 0; round < rounds; ++round) {
         restore();
         WriteFile(source, data);
+        // Both runs start on clean files: whichever ran first would else
+        // pay for writing out what the set-up just wrote.
+        ::sync();
         bench::Timed run = bench::RunOnce(mail);
         if (run.End.Status != 0) {
             std::fprintf(stderr, "the mail program ended with code %d\n", run.End.Status);
