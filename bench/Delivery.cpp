@@ -1,6 +1,7 @@
 // Delivering one message to 300 addressees, beside the least the operating
 // system must do for it: for each mailbox create a lock file, open the
-// mailbox, append the message, close it and remove the lock file.
+// mailbox, append the message, close it, set its attributes and remove the
+// lock file.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "addressing/Expansion.h"
@@ -57,8 +59,24 @@ void FillAddressees() {
 double FloorSeconds = 0;     // per iteration, measured by the first benchmark
 double DeliverSeconds = 0;   // per iteration, by the second
 
-// The limit: the same system calls in the plainest loop that makes them.
-void SystemCallFloor(const std::string& dir, const std::string& message) {
+// The mailbox attributes after a delivery, as the attribute's bytes.
+std::string AttributesAfterDelivery(const std::string& dir) {
+    const std::string sample = dir + "SAMPLE";
+    const int fd = ::open(sample.c_str(), O_CREAT | O_WRONLY, 0666);
+    if (fd >= 0) ::close(fd);
+    platform::SetDosAttributes(sample, platform::AttrReadOnly | platform::AttrHidden | platform::AttrArchive);
+    std::string value(256, '\0');
+    const ssize_t n = ::lgetxattr(sample.c_str(), platform::DosAttribXattrName, value.data(), value.size());
+    ::unlink(sample.c_str());
+    if (n < 0) std::abort();
+    value.resize(static_cast<size_t>(n));
+    return value;
+}
+
+// The limit: the same work per addressee in the plainest loop, with the
+// fewest system calls: take the lock file, append, set the attributes,
+// drop the lock file.
+void SystemCallFloor(const std::string& dir, const std::string& message, const std::string& attributes) {
     static constexpr char Entry[] = "10:30  Locked by FRED";
     for (int i = AddresseeCount; i >= 1; --i) {
         const std::string mailbox = dir + NameOf(i);
@@ -69,6 +87,8 @@ void SystemCallFloor(const std::string& dir, const std::string& message) {
         const int fd = ::open(mailbox.c_str(), O_WRONLY | O_APPEND);
         if (fd < 0 || ::write(fd, message.data(), message.size()) < 0) std::abort();
         ::close(fd);
+        if (::lsetxattr(mailbox.c_str(), platform::DosAttribXattrName, attributes.data(), attributes.size(), 0) != 0)
+            std::abort();
         ::close(lockFd);
         ::unlink(lock.c_str());
     }
@@ -78,7 +98,8 @@ void BM_SystemCallFloor(benchmark::State& state) {
     ComposeMessage();
     const std::string message = store::FormatMessage(store::Current());
     const std::string dir = Directory().Path();
-    FloorSeconds = bench::SecondsPerIteration(state, [&] { SystemCallFloor(dir, message); });
+    const std::string attributes = AttributesAfterDelivery(dir);
+    FloorSeconds = bench::SecondsPerIteration(state, [&] { SystemCallFloor(dir, message, attributes); });
 }
 BENCHMARK(BM_SystemCallFloor)->Unit(benchmark::kMillisecond);
 
