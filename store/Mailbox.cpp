@@ -184,6 +184,10 @@ void LoadMailbox(long skip) {
 }
 
 void RewriteMailbox(RewriteUse use) {
+    if (!TryRewriteMailbox(use)) frame::FatalError(9, "Unable to finish writing to mailbox.");
+}
+
+bool TryRewriteMailbox(RewriteUse use) {
     LoadMailbox(MessageCount);
 
     // Written beside the mailbox and renamed over it, so that the old
@@ -227,7 +231,7 @@ void RewriteMailbox(RewriteUse use) {
     }
     out.Flush();
 
-    if (file.Finish(SetRestingAttributes)) frame::FatalError(9, "Unable to finish writing to mailbox.");
+    if (file.Finish(SetRestingAttributes)) return false;
 
     if (!goesOn)
         LastSeen.Seen = false;   // the run ends: nothing will look at the file again
@@ -236,6 +240,7 @@ void RewriteMailbox(RewriteUse use) {
     else
         LastSeen.Seen = false;
     MailboxChanged = false;
+    return true;
 }
 
 bool MailboxReplacedSinceLastSeen() {

@@ -36,6 +36,8 @@ enum class RewriteUse { RunGoesOn, RunEnds };
 // and renames it over the mailbox; code 9 on any failure, the old mailbox
 // left whole.
 void RewriteMailbox(RewriteUse use = RewriteUse::RunGoesOn);
+// The same, false instead of code 9: for a caller that must end otherwise.
+bool TryRewriteMailbox(RewriteUse use = RewriteUse::RunGoesOn);
 void StampMessage();
 std::string TodayText();
 
