@@ -89,7 +89,7 @@ protected:
         platform::SetKeyboard(&Hooked);
         platform::SetClock(&Sending);
         platform::TheScreen().SetDisplay(&Seen);
-        platform::SetPauseHook([](std::chrono::milliseconds) {});
+        platform::SetPauseHook([](std::chrono::microseconds) {});
         screen::CommandKey = 'N';
         delivery::TransferName.clear();
         startDir_ = platform::CurrentDirectory();

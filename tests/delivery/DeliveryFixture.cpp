@@ -60,7 +60,7 @@ uint8_t NetWareShell::Call(uint8_t function, uint8_t sub, std::span<const uint8_
 void DeliveryTest::SetUp() {
     ProgramTest::SetUp();
     platform::TheScreen().SetDisplay(&Display);
-    platform::SetPauseHook([](std::chrono::milliseconds) {});
+    platform::SetPauseHook([](std::chrono::microseconds) {});
     TransferName.clear();
     TransferTemp.clear();
     FileNameText.clear();
