@@ -18,6 +18,9 @@ void UnlockMailbox(const std::string& path);
 // no retry could pass it (permission denied, no such directory, ...); 0 when
 // the lock was taken or is held by someone else.
 int LockFailureCause();
+// The same in words, naming where the lock file could not be made: "cannot
+// create files in /srv/mail: Permission denied"; empty when the cause is 0.
+std::string LockFailureText(const std::string& path);
 std::string LockFileName(const std::string& path);
 uint16_t MinutesOfDay(std::string_view text);
 // The entry of a lock taken now: TimeText, "  Locked by ", CurrentUserName
