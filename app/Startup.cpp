@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
 #include "app/Check.h"
 #include "app/CommandLine.h"
@@ -141,7 +142,7 @@ int EndWithoutPrivilege(const platform::PrivilegeFailure& failure) {
 
 } // namespace
 
-void StartUp() {
+FatalExit StartUp() {
     StartAttr = term::TextAttr();
     HungUp = false;
     ChooseShell();
@@ -169,7 +170,7 @@ void StartUp() {
     bool loneName = FirstArg == ParamCount() && ParamStr(FirstArg) != "?";
     if (!CommandLineSend && ((loneName && platform::RunningHeadless()) || QuietRun))
         FatalError(5, "Addressees cannot be found", SendNeedsHint());
-    MainSequence();
+    return MainSequence();
 }
 
 int RunMail(int argc, char** argv) {
@@ -200,25 +201,29 @@ int RunMail(int argc, char** argv) {
 
 int RunToExit() {
     int code = 0;
+    std::optional<FatalExit> end;
     try {
         try {
-            StartUp();
+            end = StartUp();
         } catch (const platform::Hangup&) {
             // Before the mailbox is loaded a hangup just ends the run.
             FatalError(0, "");
         }
     } catch (const FatalExit& exit) {
-        try {
-            code = ExitProgram(exit);
-        } catch (const platform::IoFailure& failure) {
-            code = ReportIoFailure(failure);
-        }
+        end = exit;
     } catch (const platform::IoFailure& failure) {
         code = ReportIoFailure(failure);
     } catch (const platform::ImmediateExit& exit) {
         code = exit.Code;
     } catch (const platform::PrivilegeFailure& failure) {
         code = EndWithoutPrivilege(failure);
+    }
+    if (end) {
+        try {
+            code = ExitProgram(*end);
+        } catch (const platform::IoFailure& failure) {
+            code = ReportIoFailure(failure);
+        }
     }
     return code;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The program from its first step to its exit status.
 
+#include "frame/FatalError.h"
+
 namespace app {
 
 // Start-up (console, NetWare, screen, banner, switches, identification),
@@ -11,7 +13,8 @@ int RunMail(int argc, char** argv);
 // out handled in one place. Returns the exit status.
 int RunToExit();
 
-// The steps after the console is up; raises FatalExit to end.
-[[noreturn]] void StartUp();
+// The steps after the console is up. Returns the normal end (code 0), which
+// costs no exception; raises FatalExit for every other end.
+frame::FatalExit StartUp();
 
 } // namespace app
