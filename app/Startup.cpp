@@ -1,11 +1,13 @@
 #include "app/Startup.h"
 
 #include <cstdio>
+#include <iostream>
 
 #include "app/Exit.h"
 #include "app/MainSequence.h"
 #include "console/FieldEditor.h"
 #include "console/ScreenSave.h"
+#include "doctor/Doctor.h"
 #include "frame/FatalError.h"
 #include "frame/Program.h"
 #include "frame/Shared.h"
@@ -16,6 +18,7 @@
 #include "platform/Environment.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
+#include "platform/PackageVersion.h"
 #include "platform/Session.h"
 #include "platform/TermIo.h"
 
@@ -113,9 +116,12 @@ void StartUp() {
 int RunMail(int argc, char** argv) {
     Params.assign(argv + 1, argv + argc);
     if (!Params.empty() && Params[0] == "--version") {
-        std::printf("Mail v%s\n", std::string(VersionText).c_str());
+        std::printf("Mail v%s (dirmail %s)\n", std::string(VersionText).c_str(),
+                    std::string(platform::PackageVersion()).c_str());
         return 0;
     }
+    // The doctor only reads: it needs no screen, no user name and no lock.
+    if (!Params.empty() && Params[0] == "--doctor") return doctor::RunDoctor(std::cout, std::cerr);
     platform::ConsoleSession session;
     int code = 0;
     try {

@@ -16,6 +16,8 @@ void UnlockMailbox(const std::string& path);
 // no retry could pass it (permission denied, no such directory, ...); 0 when
 // the lock was taken or is held by someone else.
 int LockFailureCause();
+// The lock file of path: its name without extension, and LockExtension.
+inline constexpr std::string_view LockExtension = ".LOK";
 std::string LockFileName(const std::string& path);
 uint16_t MinutesOfDay(std::string_view text);
 // The entry of a lock taken now: TimeText, "  Locked by ", CurrentUserName

@@ -20,9 +20,9 @@ std::string DirectoryOf(const std::string& path) {
 std::string UniqueName(const std::string& dir) {
     static std::atomic<unsigned> counter{0};
     char name[32];
-    std::snprintf(name, sizeof name, "/%04X%04X.LKN", static_cast<unsigned>(::getpid()) & 0xFFFF,
+    std::snprintf(name, sizeof name, "/%04X%04X", static_cast<unsigned>(::getpid()) & 0xFFFF,
                   counter.fetch_add(1) & 0xFFFF);
-    return (dir == "/" ? std::string() : dir) + name;
+    return (dir == "/" ? std::string() : dir) + name + std::string(UniqueLockExtension);
 }
 
 } // namespace

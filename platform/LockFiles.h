@@ -27,6 +27,10 @@ struct CreatedLock {
 // are for. Every lock uses this one table.
 bool LockFailureIsFinal(int err);
 
+// The extension of the unique name a lock file is made under before it is
+// linked to the lock's name.
+inline constexpr std::string_view UniqueLockExtension = ".LKN";
+
 CreatedLock CreateLockFile(const std::string& lockPath, std::string_view entry);
 
 enum class DenyAll {

@@ -114,7 +114,7 @@ void SetRestingAttributes(const std::string& temp, void*) {
 
 } // namespace
 
-std::string RewriteTempPath() { return Path() + ".NEW"; }
+std::string RewriteTempPath() { return Path() + std::string(RewriteExtension); }
 
 void OpenMailbox() {
     ++OpenPass;

@@ -41,7 +41,7 @@ check "directory switch: code 6" [ "$RC" -eq 6 ]
 check "directory switch: message" has 'Error 6: Invalid directory, "/no/such/dir"'
 
 OUT=$("$MAIL_BIN" --version); RC=$?
-check "version" [ "$OUT" = "Mail v4.2" ] && [ "$RC" -eq 0 ]
+check "version" [ "$OUT" = "Mail v4.2 (dirmail ${DIRMAIL_VERSION:?})" ] && [ "$RC" -eq 0 ]
 
 # The help switch needs neither ID nor MAIL.
 OUT=$(cd "$E2E_WORK" && env -u ID -u MAIL "$MAIL_BIN" /? </dev/null 2>&1); RC=$?
