@@ -11,6 +11,7 @@
 #include "frame/FatalError.h"
 #include "frame/Program.h"
 #include "platform/BlockIo.h"
+#include "platform/DosAttrib.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "store/MailboxReader.h"
@@ -107,6 +108,9 @@ void TakeIntoRing(Message&& message, datetime::CalendarDate& previous, datetime:
 }
 
 void SetRestingAttributes(const std::string& temp, void*) {
+    // The new file carries on the old one's stored value: a Samba client
+    // would otherwise see the mailbox's creation time jump to every rewrite.
+    platform::CopyDosAttrib(Path(), temp);
     // Read-only and hidden, as after a complete read; never the system
     // attribute, which would hide the mailbox from every sender's search.
     frame::ApplyAttrSpec("-as+rh", temp);
