@@ -46,7 +46,7 @@ check "version" [ "$OUT" = "Mail v4.2 (dirmail ${DIRMAIL_VERSION:?})" ] && [ "$R
 # The help switch needs neither ID nor MAIL.
 OUT=$(cd "$E2E_WORK" && env -u ID -u MAIL "$MAIL_BIN" /? </dev/null 2>&1); RC=$?
 check "help switch: code 0" [ "$RC" -eq 0 ]
-check "help switch: syntax" has "MAIL [/D<PathName>]"
+check "help switch: syntax" has "dirmail [/D<PathName>]"
 
 # "?" without new mail: a mailbox is created, read-only and hidden, and the
 # program ends quietly.
