@@ -24,7 +24,7 @@ int RunDoctor(std::ostream& out, std::ostream& err) {
     const std::string dir = MailDirectory();
     if (dir.empty()) {
         err << "Error 3: No MAIL variable specified.  Unable to continue\n";
-        return 3;
+        return ExitDoctorNoMail;
     }
     Findings findings;
     if (auto status = CheckDirectory(dir, findings)) CheckFiles(dir, *status, findings);
@@ -35,7 +35,7 @@ int RunDoctor(std::ostream& out, std::ostream& err) {
     }
     out << findings.size() << (findings.size() == 1 ? " problem" : " problems") << " found in the mail directory "
         << dir << "\n";
-    return 1;
+    return ExitDoctorFindings;
 }
 
 } // namespace doctor

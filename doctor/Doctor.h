@@ -7,8 +7,12 @@
 
 namespace doctor {
 
-// The exit status: 0 when nothing is wrong, 1 when a finding was printed,
-// 3 without MAIL.
+// A finding was printed.
+inline constexpr int ExitDoctorFindings = 1;
+// No MAIL, the code every start ends with then.
+inline constexpr int ExitDoctorNoMail = 3;
+
+// The exit status: 0 when nothing is wrong, else one of the above.
 int RunDoctor(std::ostream& out, std::ostream& err);
 
 } // namespace doctor
