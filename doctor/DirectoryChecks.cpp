@@ -21,7 +21,7 @@ void CheckFileSystem(const std::string& dir, const std::string& word, Findings& 
     if (can.CreateError) {
         findings.push_back({"No file can be created in " + dir + " (" + std::strerror(can.CreateError) +
                                 "), so its file system could not be tried.",
-                            "the findings above; as root: chmod g+w " + word});
+                            "put right the findings above, then run dirmail --doctor again"});
         return;
     }
     const std::string move = "put the mail directory on a local file system that can (ext4, xfs, btrfs, tmpfs)";

@@ -1,6 +1,5 @@
 #include "platform/FileSystemProbe.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -15,11 +14,11 @@
 namespace platform {
 namespace {
 
-std::string ScratchName(const std::string& directory, int index) {
-    static std::atomic<unsigned> counter{0};
+// Eight hex digits: the process id, a count, and which of the three files.
+std::string ScratchName(const std::string& directory, unsigned count, int index) {
     char name[32];
-    std::snprintf(name, sizeof name, "%06X%02X", static_cast<unsigned>(::getpid()) & 0xFFFFFF,
-                  (counter.fetch_add(1) * 4 + static_cast<unsigned>(index)) & 0xFF);
+    std::snprintf(name, sizeof name, "%05X%02X%X", static_cast<unsigned>(::getpid()) & 0xFFFFF, count & 0xFF,
+                  static_cast<unsigned>(index));
     std::string path = directory;
     if (path.empty() || path.back() != '/') path += '/';
     return path + name + std::string(ProbeExtension);
@@ -66,10 +65,16 @@ bool RenameReplaces(const std::string& path, const std::string& other) {
 
 FileSystemAbilities ProbeFileSystem(const std::string& directory) {
     FileSystemAbilities found;
-    const std::string scratch = ScratchName(directory, 0);
-    const std::string link = ScratchName(directory, 1);
-    const std::string other = ScratchName(directory, 2);
-    UniqueFd fd = CreateScratch(scratch);
+    std::string scratch, link, other;
+    UniqueFd fd;
+    // A name that happens to be taken is no failure of the file system.
+    for (unsigned count = 0; count < 16 && !fd; ++count) {
+        scratch = ScratchName(directory, count, 0);
+        link = ScratchName(directory, count, 1);
+        other = ScratchName(directory, count, 2);
+        fd = CreateScratch(scratch);
+        if (!fd && errno != EEXIST) break;
+    }
     if (!fd) {
         found.CreateError = errno;
         return found;
