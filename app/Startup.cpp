@@ -5,6 +5,7 @@
 
 #include "app/Exit.h"
 #include "app/MainSequence.h"
+#include "app/ShellChoice.h"
 #include "console/FieldEditor.h"
 #include "console/ScreenSave.h"
 #include "doctor/Doctor.h"
@@ -63,10 +64,7 @@ std::string TrimBlanks(std::string_view text) {
 void Identify() {
     // A name goes into every sender line and lock entry: control characters
     // in it could split a stored message.
-    std::string name = UpperCase(StripControlChars(netware::CurrentUserName()));
-    name = Cut(StripNameChars(name), 8);
-    std::erase(name, ' ');
-    UserId = name;
+    UserId = CleanUserId(netware::CurrentUserName());
     if (UserId.empty()) FatalError(2, "No User ID set.  Unable to continue");
     // A name beginning with "$" is a distribution list's file, which the
     // mailbox rewrite would destroy.
@@ -94,6 +92,7 @@ void Identify() {
 void StartUp() {
     StartAttr = term::TextAttr();
     HungUp = false;
+    ChooseShell();
     netware::InitNetWare();
     console::SaveScreen(5);
     term::ClrScr();
@@ -102,7 +101,8 @@ void StartUp() {
     term::Write(VersionText);
     if (netware::NetWarePresent()) {
         uint16_t version = netware::ServerVersion();
-        term::Write(" (Netware " + std::to_string(version >> 8) + "." + std::to_string(version & 0xFF) + ")");
+        term::Write(" (" + ServerName() + " " + std::to_string(version >> 8) + "." +
+                    std::to_string(version & 0xFF) + ")");
     }
     term::WriteLn();
     FirstArg = 1;

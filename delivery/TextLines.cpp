@@ -1,9 +1,13 @@
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "console/TextEditor.h"
 #include "delivery/Compose.h"
 #include "platform/BlockIo.h"
+#include "platform/Charset.h"
 #include "platform/Errors.h"
 
 namespace delivery {
@@ -11,6 +15,7 @@ namespace {
 
 constexpr size_t MaxLineRead = 255;
 constexpr size_t MaxLineKept = 79;
+constexpr size_t TabWidth = 8;
 constexpr char CtrlZ = 26;
 
 // The file's bytes one at a time, read in blocks; Ctrl-Z ends the data as
@@ -56,20 +61,47 @@ private:
     bool ended_ = false;
 };
 
-// One line: its first 255 characters without the control characters among
-// them (a tab leaves nothing in its place), at most 79 of them kept.
-std::string ReadLine(ByteSource& in) {
-    std::string line;
-    size_t read = 0;
+// One line as read: its first 255 bytes, the rest skipped. Cut says
+// whether there was more.
+struct RawLine {
+    std::string Bytes;
+    bool Cut = false;
+};
+
+RawLine ReadLine(ByteSource& in) {
+    RawLine line;
     while (!in.AtEnd()) {
         char c = in.Take();
         if (c == '\n') break;
-        if (read++ >= MaxLineRead) {
+        if (line.Bytes.size() >= MaxLineRead) {
+            line.Cut = true;
             in.SkipToLineEnd();
             continue;
         }
-        if (static_cast<unsigned char>(c) >= 32 && line.size() < MaxLineKept) line += c;
+        line.Bytes += c;
     }
+    return line;
+}
+
+// A file written on Linux is UTF-8; one that is not is taken as the CP437
+// of DOS files. Only what was read decides, so a huge file costs no more.
+bool AllUtf8(const std::vector<RawLine>& lines) {
+    return std::all_of(lines.begin(), lines.end(),
+                       [](const RawLine& l) { return platform::IsUtf8(l.Bytes, l.Cut); });
+}
+
+// Tabs stop at every eighth column, so words stay apart; other control
+// characters go. At most 79 characters are kept.
+std::string CleanLine(std::string_view text) {
+    std::string line;
+    for (char c : text) {
+        if (line.size() >= MaxLineKept) break;
+        if (c == '\t')
+            line.append(TabWidth - line.size() % TabWidth, ' ');
+        else if (static_cast<unsigned char>(c) >= 32)
+            line += c;
+    }
+    if (line.size() > MaxLineKept) line.resize(MaxLineKept);
     return line;
 }
 
@@ -80,8 +112,12 @@ void ReadTextLines(const std::string& path, store::LineList& head) {
     platform::BlockReader reader;
     if (reader.Open(path) != 0) return;
     ByteSource in(reader, path);
-    while (!in.AtEnd() && head.size() < static_cast<size_t>(console::MaxBodyLines))
-        head.push_back({ReadLine(in)});
+    std::vector<RawLine> lines;
+    while (!in.AtEnd() && lines.size() < static_cast<size_t>(console::MaxBodyLines))
+        lines.push_back(ReadLine(in));
+    const bool utf8 = AllUtf8(lines);
+    for (const RawLine& line : lines)
+        head.push_back({CleanLine(utf8 ? platform::Utf8ToCp437(line.Bytes) : line.Bytes)});
 }
 
 } // namespace delivery

@@ -31,5 +31,6 @@ int ParamCount();
 // Exit codes this port adds above the original 1 to 9.
 inline constexpr int ExitNoExtendedAttributes = 10;
 inline constexpr int ExitNotAllServed = 11;
+inline constexpr int ExitUnknownShell = 13;
 
 } // namespace frame

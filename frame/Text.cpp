@@ -25,6 +25,12 @@ std::string StripControlChars(std::string_view text) {
     return out;
 }
 
+std::string CleanUserId(std::string_view name) {
+    std::string id = Cut(StripNameChars(UpperCase(StripControlChars(name))), 8);
+    std::erase(id, ' ');
+    return id;
+}
+
 std::string PadLeft(std::string_view text, size_t width) {
     if (text.size() >= width) return std::string(text);
     return std::string(width - text.size(), ' ') + std::string(text);

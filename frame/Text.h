@@ -20,6 +20,10 @@ std::string UpperCase(std::string_view text);
 std::string StripNameChars(std::string_view text);
 // Removes every character below 32 and 127.
 std::string StripControlChars(std::string_view text);
+// A login name made a User ID: upper case, no control characters, no "\",
+// "/" or ".", cut to 8, then no spaces. Every place that compares a login
+// name with a mailbox name cleans both with this.
+std::string CleanUserId(std::string_view name);
 // The text right-aligned in Width columns (longer texts are left as they are).
 std::string PadLeft(std::string_view text, size_t width);
 

@@ -58,8 +58,10 @@ void Release(HeldLock& lock) {
 void Hold(const std::string& key, HeldLock lock) { HeldLocks().insert_or_assign(key, std::move(lock)); }
 
 void LockOnServer(const std::string& path) {
-    uint8_t code = platform::TheShell().Call(LogFileCall, 0x01, WithNul(path), {}, LogFileTimeoutTicks);
+    platform::Shell& shell = platform::TheShell();
+    uint8_t code = shell.Call(LogFileCall, 0x01, WithNul(path), {}, LogFileTimeoutTicks);
     LockHeld = code == 0;
+    if (!LockHeld) failureCause = shell.FailureCause();
     if (LockHeld) Hold(path, HeldLock::OnServer(path));
 }
 
@@ -73,14 +75,15 @@ std::optional<std::string> EntryOf(const std::optional<std::string>& bytes) {
 }
 
 // A foreign entry is shown through its NUL, which shows as a blank.
-void ShowEntry(std::string entry) {
+void ShowEntry(std::string entry, bool quiet) {
+    if (quiet) return;
     if (!entry.empty()) entry.back() = ' ';
     term::Write(entry);
 }
 
 // Judges a lock file whose holder has ended (its flock is gone) by its
 // entry; true when it is now this run's.
-bool TakeOver(int fd, bool leaveStale) {
+bool TakeOver(int fd, bool leaveStale, bool quiet) {
     std::string name = CurrentUserName();
     // A file that cannot be read or is too short to hold an entry counts as
     // the user's own.
@@ -94,29 +97,39 @@ bool TakeOver(int fd, bool leaveStale) {
     }
 
     // Foreign from here on, so the read gave more than 18 bytes.
-    ShowEntry(entry);
+    ShowEntry(entry, quiet);
     if (leaveStale || (*bytes)[2] != ':') return false;
     int held = MinutesOfDay(entry);
     int now = MinutesOfDay(datetime::TimeText());
     if (now >= held - 5 && now <= held + 5) return false;
-    term::Write("- Old lock cleared");
+    if (!quiet) term::Write("- Old lock cleared");
     WriteLockEntry(fd);
     return true;
 }
 
 void LockWithFile(const std::string& path, bool leaveStale) {
     std::string lockName = LockFileName(path);
+    LockFileHold taken = TakeLockFile(lockName, leaveStale, false);
+    failureCause = taken.Cause;
+    LockHeld = taken.Held;
+    if (taken.Held) Hold(lockName, HeldLock::InFile(lockName, std::move(taken.Fd)));
+}
+
+} // namespace
+
+LockFileHold TakeLockFile(const std::string& lockName, bool leaveStale, bool quiet) {
+    LockFileHold taken;
     for (int attempt = 0; attempt < LockAttempts; ++attempt) {
         if (attempt > 0) platform::Pause(AttemptPause);
         platform::CreatedLock created = platform::CreateLockFile(lockName, LockEntry());
         switch (created.Result) {
         case platform::LockCreate::Created:
-            LockHeld = true;
-            Hold(lockName, HeldLock::InFile(lockName, std::move(created.Fd)));
-            return;
+            taken.Held = true;
+            taken.Fd = std::move(created.Fd);
+            return taken;
         case platform::LockCreate::Final:
-            failureCause = created.Err;
-            return;
+            taken.Cause = created.Err;
+            return taken;
         case platform::LockCreate::Exists:
         case platform::LockCreate::Failed:
             break;
@@ -126,20 +139,26 @@ void LockWithFile(const std::string& path, bool leaveStale) {
     platform::DenyAllOpen opened = platform::OpenLockDenyAll(lockName);
     switch (opened.Result) {
     case platform::DenyAll::Opened:
-        if (TakeOver(opened.Fd.get(), leaveStale))
-            Hold(lockName, HeldLock::InFile(lockName, std::move(opened.Fd)));
+        if (TakeOver(opened.Fd.get(), leaveStale, quiet)) {
+            taken.Held = true;
+            taken.Fd = std::move(opened.Fd);
+        }
         break;
     case platform::DenyAll::Held:
         // A live holder keeps its flock, so the lock stands whoever holds it;
         // its entry still tells the user who that is.
-        if (auto entry = EntryOf(platform::ReadLockBytes(opened.Fd.get(), EntryReadLimit))) ShowEntry(*entry);
+        if (auto entry = EntryOf(platform::ReadLockBytes(opened.Fd.get(), EntryReadLimit)))
+            ShowEntry(*entry, quiet);
         break;
     case platform::DenyAll::Failed:
         break;
     }
+    return taken;
 }
 
-} // namespace
+void DropLockFile(const std::string& lockName, platform::UniqueFd fd) {
+    platform::ReleaseLockFile(lockName, std::move(fd));
+}
 
 void LockMailbox(const std::string& path, bool leaveStale) {
     LockHeld = false;

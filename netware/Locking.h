@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/UniqueFd.h"
+
 namespace netware {
 
 // Sets LockHeld. LeaveStale: a foreign lock file is never cleared.
@@ -30,6 +32,18 @@ void WriteLockEntry(int fd);
 // seconds, as long as a lock on the server takes to be refused.
 inline constexpr int LockAttempts = 240;
 inline constexpr std::chrono::milliseconds AttemptPause{21};
+
+// The lock-file path on its own, for a shell that locks through lock files:
+// the attempts, the takeover of a lock whose holder has ended and the entry
+// rules, with the lock file kept open and flocked in Fd while Held. Quiet:
+// nothing is shown. Cause as for LockFailureCause.
+struct LockFileHold {
+    bool Held = false;
+    platform::UniqueFd Fd;
+    int Cause = 0;
+};
+LockFileHold TakeLockFile(const std::string& lockName, bool leaveStale, bool quiet);
+void DropLockFile(const std::string& lockName, platform::UniqueFd fd);
 
 // Whether this run holds the lock on Path now.
 bool HoldsLock(const std::string& path);

@@ -4,15 +4,21 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "platform/Charset.h"
 #include "platform/Cp437.h"
 #include "platform/TermIo.h"
 
 namespace platform {
 
+HeadlessDisplay::HeadlessDisplay(int fd) : HeadlessDisplay(fd, IsUtf8Codeset(LocaleCodeset())) {}
+
 HeadlessDisplay::~HeadlessDisplay() { Finish(); }
 
 void HeadlessDisplay::Glyph(int, int, uint8_t ch, uint8_t) {
-    AppendUtf8(pending_, Cp437ToUnicode(ch));
+    if (utf8_)
+        AppendUtf8(pending_, Cp437ToUnicode(ch));
+    else
+        pending_ += Cp437ToAscii(ch);
     lineOpen_ = true;
     if (pending_.size() > 4096) Flush();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Headless console: no terminal control at all. What the program writes
-// goes to standard output as plain UTF-8, a line end wherever the cursor
-// moves to another row; keys are the bytes of standard input.
+// goes to standard output as plain text, a line end wherever the cursor
+// moves to another row: UTF-8 in a UTF-8 locale, otherwise the ASCII
+// stand-ins the terminal shows there. Keys are the bytes of standard input.
 
 #include <deque>
 #include <string>
@@ -13,7 +14,9 @@ namespace platform {
 
 class HeadlessDisplay : public Display {
 public:
-    explicit HeadlessDisplay(int fd) : fd_(fd) {}
+    // In the character set of the user's locale.
+    explicit HeadlessDisplay(int fd);
+    HeadlessDisplay(int fd, bool utf8) : fd_(fd), utf8_(utf8) {}
     ~HeadlessDisplay() override;
     void Glyph(int col, int row, uint8_t ch, uint8_t attr) override;
     void RowChanged(int row) override;
@@ -23,6 +26,7 @@ public:
     void Finish();
 private:
     int fd_;
+    bool utf8_ = true;
     std::string pending_;
     bool lineOpen_ = false;
 };

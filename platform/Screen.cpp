@@ -73,6 +73,7 @@ void Screen::Bell() {
 }
 
 void Screen::ClrScr() {
+    clearAttr_ = attr_;
     for (int r = 1; r <= Rows; ++r) blankRow(r);
     moveTo(1, 1);
 }

@@ -52,6 +52,13 @@ public:
     void GotoXY(int col, int row);
 
     uint8_t TextAttr() const { return attr_; }
+    // The attribute the screen was last cleared in: spaces in it are empty.
+    uint8_t ClearAttr() const { return clearAttr_; }
+    // Whether PAGE UP and PAGE DOWN mean nothing to the program just now, so
+    // that a terminal too short for the screen may use them to show the
+    // row it leaves out.
+    bool PageKeysFree() const { return pageKeysFree_; }
+    void SetPageKeysFree(bool free) { pageKeysFree_ = free; }
     void SetTextAttr(uint8_t attr) { attr_ = attr; }
 
     // Each byte is drawn as its glyph, whatever its code: text from files can
@@ -96,6 +103,8 @@ private:
     Cells other_{};   // the adapter that does not show the console
     int col_ = 1, row_ = 1;
     uint8_t attr_ = 0x07;
+    uint8_t clearAttr_ = 0x07;
+    bool pageKeysFree_ = false;
     int videoMode_ = 3;
     bool usable_ = true;
     Display* display_ = nullptr;

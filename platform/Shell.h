@@ -15,6 +15,10 @@ public:
     virtual ~Shell() = default;
     virtual uint8_t Call(uint8_t function, uint8_t sub, std::span<const uint8_t> request,
                          std::span<uint8_t> reply, uint16_t timeoutTicks) = 0;
+    // The errno behind the last call's failure when no retry can pass it
+    // (a lock file that cannot be created); 0 otherwise. A shell on this
+    // platform keeps it beside the reply, as NetWare keeps nothing like it.
+    virtual int FailureCause() const { return 0; }
 };
 
 // No shell loaded: every call leaves AL as it was, so Get Lock Mode never

@@ -52,6 +52,9 @@ uint8_t TextAttr() { return TheScreen().TextAttr(); }
 void SetTextAttr(uint8_t attr) { TheScreen().SetTextAttr(attr); }
 void WriteNum(long value) { Write(std::to_string(value)); }
 
+PageKeysFree::PageKeysFree() : saved_(TheScreen().PageKeysFree()) { TheScreen().SetPageKeysFree(true); }
+PageKeysFree::~PageKeysFree() { TheScreen().SetPageKeysFree(saved_); }
+
 std::optional<int> ReadKeyOrEnd() {
     if (platform::HangupPending()) return std::nullopt;
     TheScreen().Refresh();

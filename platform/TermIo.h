@@ -49,6 +49,18 @@ void SetTextAttr(uint8_t attr);
 // Writes Count as decimal digits.
 void WriteNum(long value);
 
+// While one stands, PAGE UP and PAGE DOWN have no meaning for the program
+// (the terminal may use them to show a row it has no room for).
+class PageKeysFree {
+public:
+    PageKeysFree();
+    ~PageKeysFree();
+    PageKeysFree(const PageKeysFree&) = delete;
+    PageKeysFree& operator=(const PageKeysFree&) = delete;
+private:
+    bool saved_;
+};
+
 // The next key; raises platform::Hangup when none will come.
 int ReadKey();
 // The next key, or nullopt when none will come (WaitForKey returns then).

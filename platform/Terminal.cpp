@@ -6,6 +6,7 @@
 #include <ncursesw/curses.h>
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,10 +17,16 @@
 #include <unistd.h>
 
 #include "platform/Cp437.h"
+#include "platform/ShortView.h"
 #include "platform/TermIo.h"
 
 namespace platform {
 namespace {
+
+// The screen needs 25 rows; a terminal of 24 shows it with one left out.
+constexpr int MinRows = Screen::Rows - 1;
+constexpr int DefaultEscapeDelayMs = 150;
+constexpr int CtrlL = 12, CtrlZ = 26;
 
 // PC colour numbers to curses colour numbers.
 constexpr short CursesColour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
@@ -69,11 +76,10 @@ Terminal::Terminal(Screen& screen) : screen_(screen) {
 
     winsize ws{};
     if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0) { cols_ = ws.ws_col; rows_ = ws.ws_row; }
-    if (cols_ < Screen::Cols || rows_ < Screen::Rows) {
+    if (cols_ < Screen::Cols || rows_ < MinRows) {
         screen_.SetUsable(false);
         return;
     }
-    if (!std::getenv("ESCDELAY")) set_escdelay(25);
     // initscr would end the program itself on a terminal type it does not
     // know; newterm lets the program end through its own exit path.
     curses_ = newterm(nullptr, stdout, stdin);
@@ -92,6 +98,9 @@ Terminal::Terminal(Screen& screen) : screen_(screen) {
         return;
     }
     active_ = true;
+    // ncurses reads ESCDELAY itself; without it, long enough for an escape
+    // sequence whose bytes a slow link delivers apart to stay one key.
+    if (!std::getenv("ESCDELAY")) set_escdelay(DefaultEscapeDelayMs);
     raw();
     noecho();
     nonl();
@@ -100,7 +109,9 @@ Terminal::Terminal(Screen& screen) : screen_(screen) {
     meta(stdscr, TRUE);
     timeout(100);
     // COLORS and COLOR_PAIRS are known only once start_color has run.
-    if (has_colors() && !std::getenv("NO_COLOR") && start_color() == OK)
+    // NO_COLOR counts only when it holds something, as the convention has it.
+    const char* noColour = std::getenv("NO_COLOR");
+    if (has_colors() && !(noColour && *noColour) && start_color() == OK)
         colour_ = COLORS >= 8 && COLOR_PAIRS >= 64;
     if (colour_) {
         assume_default_colors(COLOR_WHITE, COLOR_BLACK);
@@ -124,7 +135,10 @@ void Terminal::End(bool keepScreen) {
     }
     if (!keepScreen) return;
     std::string out;
-    for (int row = 1; row <= screen_.WhereY(); ++row) {
+    // Without a terminal to draw on, what the screen holds (the screen
+    // probe's complaint) names the wrong cause: the reason below is all.
+    const bool drawn = !unknownType_ && screen_.Usable();
+    for (int row = 1; drawn && row <= screen_.WhereY(); ++row) {
         std::string line;
         for (int col = 1; col <= Screen::Cols; ++col) {
             uint8_t ch = screen_.CharAt(col, row);
@@ -139,7 +153,7 @@ void Terminal::End(bool keepScreen) {
         out += "dirmail cannot use the terminal type \"" + *unknownType_ + "\" (TERM).\n";
     else if (!screen_.Usable())
         out += "The terminal is " + std::to_string(cols_) + " x " + std::to_string(rows_) +
-               "; dirmail needs at least 80 columns and 25 rows.\n";
+               "; dirmail needs at least 80 columns and " + std::to_string(MinRows) + " rows.\n";
     WriteAll(STDOUT_FILENO, out);
 }
 
@@ -147,32 +161,92 @@ void Terminal::Bell() {
     if (active_) beep();
 }
 
+void Terminal::drawCell(int termRow, int col, uint8_t ch, uint8_t at, bool mono) {
+    attr_t attrs = A_NORMAL;
+    short pair = 0;
+    if (mono) {
+        if ((at & 0x70) == 0x70 && (at & 0x07) == 0) attrs |= A_REVERSE;
+        if (at & 0x08) attrs |= A_BOLD;
+    } else {
+        pair = PairOf(at & 0x07, (at >> 4) & 0x07);
+        if (at & 0x08) attrs |= A_BOLD;
+        if (at & 0x80) attrs |= A_BLINK;
+    }
+    wchar_t wc[2] = {0, 0};
+    wc[0] = utf8_ ? static_cast<wchar_t>(Cp437ToUnicode(ch)) : static_cast<wchar_t>(Cp437ToAscii(ch));
+    cchar_t cell;
+    setcchar(&cell, wc, attrs, pair, nullptr);
+    mvadd_wch(termRow - 1, col - 1, &cell);
+}
+
 void Terminal::draw(const Screen& screen) {
     bool mono = screen.VideoMode() == 7 || !colour_;
-    for (int row = 1; row <= Screen::Rows; ++row) {
-        for (int col = 1; col <= Screen::Cols; ++col) {
-            uint8_t ch = screen.CharAt(col, row);
-            uint8_t at = screen.AttrAt(col, row);
-            attr_t attrs = A_NORMAL;
-            short pair = 0;
-            if (mono) {
-                if ((at & 0x70) == 0x70 && (at & 0x07) == 0) attrs |= A_REVERSE;
-                if (at & 0x08) attrs |= A_BOLD;
-            } else {
-                pair = PairOf(at & 0x07, (at >> 4) & 0x07);
-                if (at & 0x08) attrs |= A_BOLD;
-                if (at & 0x80) attrs |= A_BLINK;
-            }
-            wchar_t wc[2] = {0, 0};
-            wc[0] = utf8_ ? static_cast<wchar_t>(Cp437ToUnicode(ch)) : static_cast<wchar_t>(Cp437ToAscii(ch));
-            cchar_t cell;
-            setcchar(&cell, wc, attrs, pair, nullptr);
-            mvadd_wch(row - 1, col - 1, &cell);
+    ShortView view;
+    if (rows_ < Screen::Rows) view = ChooseShortView(BlankRows(screen), screen.WhereY(), otherEnd_);
+    marked_ = view.Marked;
+    const int shown = view.Hidden ? Screen::Rows - 1 : Screen::Rows;
+    for (int termRow = 1; termRow <= shown; ++termRow) {
+        const int row = view.ScreenRow(termRow);
+        for (int col = 1; col <= Screen::Cols; ++col)
+            drawCell(termRow, col, screen.CharAt(col, row), screen.AttrAt(col, row), mono);
+    }
+    if (view.Marked) {
+        // Points to where the row left out would be.
+        const bool top = view.Hidden == 1;
+        const uint8_t arrow = top ? 0x18 : 0x19;
+        const uint8_t markAttr = mono ? 0x70 : 0x1F;
+        if (utf8_) {
+            drawCell(view.MarkRow(), Screen::Cols, arrow, markAttr, mono);
+        } else {
+            attr_t attrs = A_REVERSE;
+            mvaddch(view.MarkRow() - 1, Screen::Cols - 1, static_cast<chtype>(top ? '^' : 'v') | attrs);
         }
     }
-    move(screen.WhereY() - 1, screen.WhereX() - 1);
+    const int cursorRow = view.TerminalRow(screen.WhereY());
+    const bool showCursor = cursorRow != 0;
+    if (showCursor != cursorShown_) {
+        curs_set(showCursor ? 1 : 0);
+        cursorShown_ = showCursor;
+    }
+    if (showCursor) move(cursorRow - 1, screen.WhereX() - 1);
     refresh();
     lastDraw_ = std::chrono::steady_clock::now();
+}
+
+void Terminal::redrawAll() {
+    // The terminal is repainted from scratch: whatever another program
+    // wrote over it goes.
+    clearok(stdscr, TRUE);
+    draw(screen_);
+}
+
+bool Terminal::showOtherEnd() {
+    if (!screen_.PageKeysFree() || !marked_) return false;
+    otherEnd_ = !otherEnd_;
+    draw(screen_);
+    return true;
+}
+
+void Terminal::suspend() {
+    // The normal screen and the terminal's own modes back, then stop as
+    // the terminal's suspend character would have stopped the job.
+    endwin();
+    struct sigaction stop {}, saved {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    ::sigaction(SIGTSTP, &stop, &saved);
+    sigset_t tstp, old;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &tstp, &old);
+    // The whole job stops, as with the terminal's own suspend character.
+    // The system does not stop an orphaned job (no shell could resume
+    // it): the program then simply goes on.
+    ::kill(0, SIGTSTP);
+    ::sigprocmask(SIG_SETMASK, &old, nullptr);
+    ::sigaction(SIGTSTP, &saved, nullptr);
+    // Resumed: the screen as it was, drawn anew in the program's modes.
+    redrawAll();
 }
 
 void Terminal::Refresh(const Screen& screen) {
@@ -186,7 +260,11 @@ void Terminal::Glyph(int, int, uint8_t, uint8_t) {
         draw(screen_);
 }
 
-void Terminal::push(int key) { keys_.push_back(key); }
+void Terminal::push(int key) {
+    // Any key ends the look at the other end.
+    otherEnd_ = false;
+    keys_.push_back(key);
+}
 
 bool Terminal::poll(int timeoutMs) {
     if (!active_) return false;
@@ -208,13 +286,17 @@ bool Terminal::poll(int timeoutMs) {
         case KEY_RIGHT: ext(Scan::Right); break;
         case KEY_HOME: ext(Scan::Home); break;
         case KEY_END: ext(Scan::End); break;
-        case KEY_PPAGE: ext(Scan::PgUp); break;
-        case KEY_NPAGE: ext(Scan::PgDn); break;
+        case KEY_PPAGE: if (!showOtherEnd()) ext(Scan::PgUp); break;
+        case KEY_NPAGE: if (!showOtherEnd()) ext(Scan::PgDn); break;
         case KEY_IC: ext(Scan::Insert); break;
         case KEY_DC: ext(Scan::Delete); break;
         case KEY_BACKSPACE: push(8); break;
         case KEY_ENTER: push(13); break;
-        case KEY_RESIZE: clear(); draw(screen_); break;
+        case KEY_RESIZE:
+            getmaxyx(stdscr, rows_, cols_);
+            clear();
+            draw(screen_);
+            break;
         default:
             if (wc >= KEY_F(1) && wc <= KEY_F(10)) ext(Scan::F1 + static_cast<int>(wc - KEY_F(1)));
             break;
@@ -222,11 +304,16 @@ bool Terminal::poll(int timeoutMs) {
     } else if (wc == 27 && skipUnknownSequence()) {
         // A key the program has no use for (F11, a shifted arrow) is dropped
         // whole rather than taken for ESCAPE and the characters after it.
+    } else if (wc == CtrlL) {
+        redrawAll();
+    } else if (wc == CtrlZ) {
+        suspend();
     } else {
         if (wc == '\r' || wc == '\n') push(13);
         else if (wc == 127) push(8);
         else if (wc < 32) push(static_cast<int>(wc));
         else if (auto b = UnicodeToCp437(static_cast<char32_t>(wc))) push(*b);
+        else beep();   // a character the PC's set has no code for
     }
     return !keys_.empty();
 }

@@ -1,6 +1,8 @@
 #pragma once
 // A real terminal, drawn with ncursesw: the virtual screen appears in the top
-// left 80 x 25 of the alternate screen; keys come raw, Ctrl-C included.
+// left 80 x 25 of the alternate screen, or with one row left out on a
+// terminal of 24 rows; keys come raw, Ctrl-C included. CTRL-L redraws the
+// screen and CTRL-Z suspends the program, as on every terminal program.
 
 #include <chrono>
 #include <deque>
@@ -16,7 +18,7 @@ namespace platform {
 
 class Terminal : public Display, public Keyboard {
 public:
-    // Takes over the terminal. When it is smaller than 80 x 25 the screen is
+    // Takes over the terminal. When it is smaller than 80 x 24 the screen is
     // marked unusable and the terminal is left alone.
     explicit Terminal(Screen& screen);
     ~Terminal() override;
@@ -40,7 +42,13 @@ private:
     // know; false (nothing read) when ESCAPE was a key of its own.
     bool skipUnknownSequence();
     void draw(const Screen& screen);
+    void drawCell(int termRow, int col, uint8_t ch, uint8_t attr, bool mono);
     void push(int key);
+    // PAGE UP or PAGE DOWN: true when taken to show the other end of a
+    // screen too tall for the terminal.
+    bool showOtherEnd();
+    void suspend();
+    void redrawAll();
 
     Screen& screen_;
     ::screen* curses_ = nullptr;
@@ -49,6 +57,9 @@ private:
     bool colour_ = false;
     bool utf8_ = true;
     int cols_ = 0, rows_ = 0;
+    bool otherEnd_ = false;    // PAGE UP or PAGE DOWN showed the other end
+    bool marked_ = false;      // the last drawing left out a row with text
+    bool cursorShown_ = true;
     std::deque<int> keys_;
     std::chrono::steady_clock::time_point lastDraw_{};
 };

@@ -48,9 +48,7 @@ int FilePrintout(const std::string& name) {
     // Opening first (creating only a missing file) tells a name that cannot
     // be used, which the user may correct, from a failing write.
     if (int err = platform::AppendToFile(name, {}, true)) return platform::DosErrorCode(err, name);
-    std::string printout;
-    WritePrintout(printout);
-    if (int err = platform::AppendToFile(name, printout, false)) platform::RaiseIoFailure(err, name);
+    if (int err = platform::AppendToFile(name, LinuxPrintout(), false)) platform::RaiseIoFailure(err, name);
     return 0;
 }
 

@@ -63,6 +63,8 @@ void ShowMenu() {
 }
 
 char ReadCommandKey() {
+    // PAGE UP and PAGE DOWN have no command here.
+    term::PageKeysFree pageKeys;
     for (;;) {
         char command = CommandOfKey();
         // Keys not offered are ignored without a sound.

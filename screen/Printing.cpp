@@ -34,9 +34,7 @@ void ReportNotPrinted(const platform::PrintResult& result) {
 
 void PrintCommand() {
     term::Write("Printing . . .");
-    std::string printout;
-    WritePrintout(printout);
-    platform::PrintResult result = platform::PrintRaw(printout);
+    platform::PrintResult result = platform::PrintRaw(LinuxPrintout());
     if (!result.Printed()) {
         ReportNotPrinted(result);
         return;

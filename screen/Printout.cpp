@@ -3,6 +3,7 @@
 #include "console/FieldEditor.h"
 #include "frame/Program.h"
 #include "frame/Text.h"
+#include "platform/Charset.h"
 #include "store/Ring.h"
 
 namespace screen {
@@ -56,6 +57,31 @@ void WritePrintout(std::string& f) {
     f += LineEnd;
     f += doubleRule;
     f += LineEnd;
+}
+
+std::string LayoutAsLinuxText(std::string_view layout, const std::string& codeset) {
+    std::string text;
+    size_t start = 0;
+    for (size_t i = 0; i < layout.size();) {
+        char c = layout[i];
+        if (c != '\r' && c != '\n') {
+            ++i;
+            continue;
+        }
+        text += platform::Cp437ToCharset(layout.substr(start, i - start), codeset);
+        text += '\n';
+        char pair = c == '\r' ? '\n' : '\r';
+        i += i + 1 < layout.size() && layout[i + 1] == pair ? 2 : 1;
+        start = i;
+    }
+    if (start < layout.size()) text += platform::Cp437ToCharset(layout.substr(start), codeset);
+    return text;
+}
+
+std::string LinuxPrintout() {
+    std::string layout;
+    WritePrintout(layout);
+    return LayoutAsLinuxText(layout, platform::LocaleCodeset());
 }
 
 } // namespace screen

@@ -6,11 +6,14 @@
 #include <cstdlib>
 #include <optional>
 
+#include "FakeHost.h"
 #include "TestSupport.h"
 #include "app/Exit.h"
 #include "app/Startup.h"
 #include "frame/FatalError.h"
 #include "frame/Program.h"
+#include "frame/Text.h"
+#include "platform/Host.h"
 #include "platform/Files.h"
 #include "platform/Pause.h"
 #include "store/Mailbox.h"
@@ -190,6 +193,56 @@ TEST_F(StartupTest, TheNormalEndShowsTheScreenFromBeforeTheStart) {
     EXPECT_EQ(Row(2), "");
     EXPECT_EQ(term::WhereX(), 26);
     EXPECT_EQ(term::WhereY(), 10);
+}
+
+// MAIL_SHELL=host: the host's login and kernel instead of ID and NetWare.
+class HostShellStartupTest : public StartupTest {
+protected:
+    void SetUp() override {
+        StartupTest::SetUp();
+        platform::SetHost(&Host);
+    }
+    EnvValue Shell{"MAIL_SHELL"};
+    testsupport::FakeHost Host;
+};
+
+TEST_F(HostShellStartupTest, TheBannerNamesTheHostAndTheUserIsTheLoginNotId) {
+    Shell.Set("host");
+    Id.Set("SOMEONE");
+    Host.Logins[1000] = "j.smithson";
+    EXPECT_EQ(Start().Code, 0);
+    EXPECT_EQ(UserId, "JSMITHSO");
+    // An error keeps the screen, banner and all.
+    MailVar.Set(std::nullopt);
+    EXPECT_EQ(Start().Code, 3);
+    EXPECT_EQ(Row(2), "Mail v4.2 (Linux 6.18)");
+}
+
+TEST_F(HostShellStartupTest, AUidWithoutPasswordEntryHasNoUserId) {
+    Shell.Set("host");
+    Host.Uid = 4242;
+    FatalExit exit = Start();
+    EXPECT_EQ(exit.Code, 2);
+    EXPECT_EQ(exit.Text, "No User ID set.  Unable to continue");
+}
+
+TEST_F(HostShellStartupTest, UnsetOrEmptyKeepsTheShellAbsentAndAnythingElseIsRefused) {
+    for (std::optional<std::string> value : {std::optional<std::string>{}, std::optional<std::string>{""}}) {
+        Shell.Set(value);
+        MailVar.Set(Mail.Path());
+        EXPECT_EQ(Start().Code, 0);
+        EXPECT_EQ(UserId, "FRED");
+        MailVar.Set(std::nullopt);
+        EXPECT_EQ(Start().Code, 3);
+        EXPECT_EQ(Row(2), "Mail v4.2");
+    }
+    for (const char* value : {"Host", "netware", "host ", "\x1b[2J"}) {
+        Shell.Set(value);
+        FatalExit exit = Start();
+        EXPECT_EQ(exit.Code, 13) << value;
+        EXPECT_EQ(exit.Text, "Unknown MAIL_SHELL \"" + frame::StripControlChars(value) +
+                                 "\": it must be \"host\" or unset.  Unable to continue");
+    }
 }
 
 } // namespace

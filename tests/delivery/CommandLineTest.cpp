@@ -45,7 +45,8 @@ TEST_F(CommandLineTest, EveryAddresseeAndTheSenderKeepTheMessage) {
     EXPECT_EQ(exit.Code, 0);
     // The address list of a command line keeps the blank after its last word.
     const std::string header = "FRED ANN JOE \r\n10:30 - Tuesday, 22 Dec 26\r\n\r\n";
-    const std::string rest = "\r\nMeeting movedto 3.\r\nRoom 2\r\n\f\r\n";
+    // The tab stops at the next multiple of eight columns.
+    const std::string rest = "\r\nMeeting moved   to 3.\r\nRoom 2\r\n\f\r\n";
     EXPECT_EQ(MailboxText("ANN"), header + "UV4.2\r\n" + rest);
     EXPECT_EQ(MailboxText("JOE"), "JIM JOE\r\n09:00 - Tuesday, 22 Dec 26\r\n\r\nV4.2\r\n\r\nold\r\n\f\r\n" + header +
                                       "UV4.2\r\n" + rest);

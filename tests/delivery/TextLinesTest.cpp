@@ -53,9 +53,29 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"ThirtyLinesGiveTwentyThree", NumberedFile(30), Numbered(23)},
         LinesCase{"TwentyThreeExactly", NumberedFile(23), Numbered(23)},
         LinesCase{"LongLineKeeps79", Repeat("x", 100) + "\nnext\n", {Repeat("x", 79), "next"}},
-        LinesCase{"TabsAndControlsVanish", std::string("a\tb\x01" "c\x00" "d\n", 7), {"abcd"}},
-        // The rest after 255 characters is skipped before controls go.
-        LinesCase{"ReadLimitBeforeCleaning", Repeat("\t", 250) + "abcdefgh\nz\n", {"abcde", "z"}},
+        // Tabs stop at every eighth column; other controls vanish.
+        LinesCase{"TabsExpandControlsVanish", std::string("a\tb\x01" "c\x00" "d\t\tx\n", 11),
+                  {"a       bcd             x"}},
+        LinesCase{"TabAtAStopTakesAWholeStop", "12345678\tx\n\tx\n", {"12345678        x", "        x"}},
+        // Spaces from tabs count towards the 79 kept.
+        LinesCase{"TabsBeforeTheLengthLimit", Repeat("\t", 9) + "abcdefghij\n", {Repeat(" ", 72) + "abcdefg"}},
+        // The rest after 255 bytes is skipped before tabs expand.
+        LinesCase{"ReadLimitBeforeCleaning", Repeat("\x01", 250) + "abcdefgh\nz\n", {"abcde", "z"}},
+        // A UTF-8 file becomes CP437: letters CP437 has as themselves, the
+        // others as their usual ASCII form, "?" where there is none.
+        LinesCase{"Utf8Converted", "caf\xC3\xA9 \xE2\x80\x93 na\xC3\xAFve \xE2\x82\xAC \xE6\x97\xA5\xE6\x9C\xAC\n",
+                  {"caf\x82 - na\x8Bve EUR ??"}},
+        LinesCase{"Utf8TabCountsConvertedCharacters", "\xC3\xA9\xC3\xA9\tx\n", {"\x82\x82      x"}},
+        // One byte that is no UTF-8 anywhere in what is read: all of it is
+        // CP437, the valid-looking pairs too.
+        LinesCase{"NotUtf8TakenAsCp437", "\xC3\xA9\n\x82\xE9t\xE9\n", {"\xC3\xA9", "\x82\xE9t\xE9"}},
+        LinesCase{"OverlongFormIsNoUtf8", "\xC0\xAF\n", {"\xC0\xAF"}},
+        // A character cut by the 255-byte limit is no reason to take the
+        // file for CP437; the broken character is dropped.
+        LinesCase{"Utf8CutAtTheReadLimit", Repeat("x", 254) + "\xC3\xA9\n\xC3\xA9\n", {Repeat("x", 79), "\x82"}},
+        // Only the lines read decide: a bad byte after them does not count.
+        LinesCase{"LaterBytesDoNotDecide", "\xC3\xA9\n" + NumberedFile(22) + "\xFF\n",
+                  [] { auto l = Numbered(22); l.insert(l.begin(), "\x82"); return l; }()},
         LinesCase{"CtrlZEndsTheData", "one\r\ntw\x1Ao\r\nthree\r\n", {"one", "tw"}},
         LinesCase{"CtrlZAtLineStart", "one\r\n\x1A\r\n", {"one"}},
         LinesCase{"HighBytesStay", "caf\x82\x7F\n", {"caf\x82\x7F"}},

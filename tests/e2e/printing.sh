@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Print and File with the real program on a terminal: the printout's raw
-# bytes through a stand-in lpr on PATH, a printer that refuses or is missing
+# Print and File with the real program on a terminal: the printout as Linux
+# text through a stand-in lpr on PATH, a printer that refuses or is missing
 # (the session goes on, P stays), and filing to a new file, then appending
 # to it and to a file that already holds text.
 . "$E2E_LIB/common.sh"
@@ -19,19 +19,20 @@ set_attr "$M/FRED" $((0x23))
 for b in ANN JOE; do : >"$M/$b"; set_attr "$M/$b" 3; done
 
 rule() { printf -- "$1%.0s" $(seq 1 79); }
-# The printout of ANN's message as FRED prints it.
+# The printout of ANN's message as FRED prints it: Linux text, one LF at
+# every line end of the layout.
 printout() {
-    rule '='; printf '\n\r\r\n'
-    printf "Network  Mail  from  FRED's  mailbox.\n\r\r\n"
-    printf 'From      : ANN\r\n'
-    printf 'To        : FRED JOE\r\n'
-    printf 'Flags     : P \r\n'
-    printf '\n\r09:15 - Monday, 21 Dec 26\n\r\r\n'
-    rule '-'; printf '\n\r\r\n'
-    printf 'Subject   : Minutes\n\r\r\n'
-    printf 'First point\r\nSecond point\r\n'
-    printf '\r\n'
-    rule '='; printf '\r\n'
+    rule '='; printf '\n\n'
+    printf "Network  Mail  from  FRED's  mailbox.\n\n"
+    printf 'From      : ANN\n'
+    printf 'To        : FRED JOE\n'
+    printf 'Flags     : P \n'
+    printf '\n09:15 - Monday, 21 Dec 26\n\n'
+    rule '-'; printf '\n\n'
+    printf 'Subject   : Minutes\n\n'
+    printf 'First point\nSecond point\n'
+    printf '\n'
+    rule '='; printf '\n'
 }
 
 # ---------------------------------------------------------------------------

@@ -23,12 +23,12 @@ cp "$M/ANN" "$E2E_WORK/ann.before"
 long=$(printf 'x%.0s' $(seq 1 100))
 {
     printf 'Hello Ann\r\n'
-    printf 'tab\there\n'            # LF alone ends a line too; the tab goes
+    printf 'tab\there\n'            # LF alone ends a line too; the tab stops at column 9
     printf '\n'                     # an empty line is kept
     printf '%s\r\n' "$long"         # cut to 79 characters
     for i in $(seq 5 30); do printf 'line %d\n' "$i"; done   # only 23 lines in all
 } >"$E2E_WORK/note.txt"
-body=("Hello Ann" "tabhere" "" "${long:0:79}")
+body=("Hello Ann" "tab     here" "" "${long:0:79}")
 for i in $(seq 5 23); do body+=("line $i"); done
 
 run_headless_at "$NOW" fred "" note.txt ann bob
@@ -208,10 +208,10 @@ tmux_keys fred C-y
 tmux_keys fred -l "body.txt"
 tmux_keys fred Enter
 check "send: editor" tmux_wait fred "New message for ANN JOE"
-check "send: the file's lines in the editor" row_is 2 "Line two"
+check "send: the file's lines in the editor, the tab expanded" row_is 2 "        Line two"
 tmux_keys fred Escape
 check "send: back on the mailbox screen" tmux_wait fred " From FRED to ANN JOE, $STAMP   Flags : PR"
-sent=$(message "FRED ANN JOE" "$STAMP" PRU "Plans" "Line one" "Line two")
+sent=$(message "FRED ANN JOE" "$STAMP" PRU "Plans" "Line one" "        Line two")
 check "send: ANN gets it after the answer" \
     same_bytes "$M/ANN" < <(message "FRED ANN" "$STAMP" LU "Reply: Lunch" "Yes, at one."; printf '%s\n' "$sent")
 check "send: JOE gets it" same_bytes "$M/JOE" < <(printf '%s\n' "$sent")
@@ -251,7 +251,7 @@ check "edit: BOB's copy is not touched" \
 tmux_keys fred q
 check "quit: code 0" tmux_exit fred 0
 answer=$(message "FRED ANN" "$STAMP" L "Reply: Lunch" "Yes, at one.")
-sent=$(message "FRED ANN JOE" "$STAMP" PR "Plans" "Line one" "Line two")
+sent=$(message "FRED ANN JOE" "$STAMP" PR "Plans" "Line one" "        Line two")
 copied=$(copied_message "ANN" "$STAMP" FRED "" "Lunch" "Edited: Are we meeting at one?")
 check "quit: FRED keeps the answer, the message sent and the copied and edited one, that one last" \
     same_bytes "$M/FRED" < <(printf '%s\n%s\n%s\n' "$answer" "$sent" "$copied")

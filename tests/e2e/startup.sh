@@ -81,25 +81,34 @@ check "terminal: exit code" tmux_wait small "[exit 2]"
 check "terminal: banner still visible" tmux_wait small "Mail v4.2"
 check "terminal: line editing and echo back on" tmux_wait small "icanon echo"
 
-tmux -L "$E2E_TMUX" new-session -d -s tiny -x 80 -y 24 \
-    "cd '$E2E_WORK' && MAIL='$E2E_MAIL' ID=fred TERM=xterm-256color '$MAIL_BIN'; echo \"[exit \$?]\"; sleep 30"
-check "small terminal: no screen" tmux_wait tiny "Cannot detect the type of screen in use"
-tmux_keys tiny Enter
-check "small terminal: exit 255" tmux_wait tiny "[exit 255]"
-check "small terminal: size named" tmux_wait tiny "needs at least 80 columns and 25 rows"
+# A terminal smaller than 80 x 24 is refused with its size and the size
+# needed, and nothing else: the screen probe's complaint would name the
+# wrong cause.
+for size in "80 23" "79 30"; do
+    set -- $size
+    tmux -L "$E2E_TMUX" new-session -d -s "tiny$1" -x "$1" -y "$2" \
+        "cd '$E2E_WORK' && MAIL='$E2E_MAIL' ID=fred TERM=xterm-256color '$MAIL_BIN'; echo \"[exit \$?]\"; sleep 30"
+    check "$1 x $2: exit 255" tmux_wait "tiny$1" "[exit 255]"
+    check "$1 x $2: size named" \
+        tmux_wait "tiny$1" "The terminal is $1 x $2; dirmail needs at least 80 columns and 24 rows."
+    check "$1 x $2: no screen probe complaint" tmux_lacks "tiny$1" "Cannot detect the type of screen"
+    check "$1 x $2: the size message alone" [ "$(tmux_screen "tiny$1" | grep -cv '^ *$')" -eq 2 ]
+done
 
 # Colours: the menu bar is white on blue (44) where the terminal has colours,
-# and no colour is used with NO_COLOR set.
+# and no colour is used with NO_COLOR set to something; set but empty, it
+# leaves the colours on.
 colour_of() { tmux -L "$E2E_TMUX" capture-pane -e -p -t "$1" | head -1; }
-for mode in colour mono; do
-    no_color=""; [ "$mode" = mono ] && no_color="NO_COLOR=1"
+for mode in colour mono empty; do
+    no_color=""; [ "$mode" = mono ] && no_color="NO_COLOR=1"; [ "$mode" = empty ] && no_color="NO_COLOR="
     tmux -L "$E2E_TMUX" new-session -d -s "$mode" -x 80 -y 25 \
         "cd '$E2E_WORK' && MAIL='$E2E_MAIL' ID=ann TERM=xterm-256color $no_color '$MAIL_BIN'; echo \"[exit \$?]\"; sleep 30"
     check "$mode: mailbox screen" tmux_wait "$mode" "Quit"
 done
 check "colour: blue menu bar" grep -q $'\e\\[44m' <<<"$(colour_of colour)"
+check "empty NO_COLOR: still blue" grep -q $'\e\\[44m' <<<"$(colour_of empty)"
 check "mono: no colour" bash -c '! grep -q $'"'"'\e\\[4[1-7]m'"'"' <<<"$1"' _ "$(colour_of mono)"
-for mode in colour mono; do tmux_keys "$mode" Q; check "$mode: quits" tmux_wait "$mode" "[exit 0]"; done
+for mode in colour mono empty; do tmux_keys "$mode" Q; check "$mode: quits" tmux_wait "$mode" "[exit 0]"; done
 
 # A terminal type curses does not know is no usable screen either; the
 # program still ends through its own exit.

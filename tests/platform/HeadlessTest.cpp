@@ -107,7 +107,7 @@ TEST(HeadlessDisplayTest, PlainUtf8WithALineEndAtEveryRowChange) {
     Pipe out;
     {
         Screen screen;
-        HeadlessDisplay display(out.WriteEnd());
+        HeadlessDisplay display(out.WriteEnd(), true);
         screen.SetDisplay(&display);
         screen.SetTextAttr(0x70);   // attributes leave no trace
         screen.GotoXY(1, 2);
@@ -123,6 +123,20 @@ TEST(HeadlessDisplayTest, PlainUtf8WithALineEndAtEveryRowChange) {
     }   // the display ends its last line when it goes
     out.CloseWrite();
     EXPECT_EQ(out.Drain(), "\nMail v4.2\n\xe2\x94\x80\xe2\x94\x80 \xe2\x86\x90[31m\xe2\x80\xa2\xe2\x98\xba\nxy\n");
+}
+
+// Outside a UTF-8 locale the output has the terminal's ASCII stand-ins.
+TEST(HeadlessDisplayTest, AsciiStandInsOutsideAUtf8Locale) {
+    Pipe out;
+    {
+        Screen screen;
+        HeadlessDisplay display(out.WriteEnd(), false);
+        screen.SetDisplay(&display);
+        screen.Write("\xC4\xCD\xB3 caf\x82");
+        screen.SetDisplay(nullptr);
+    }
+    out.CloseWrite();
+    EXPECT_EQ(out.Drain(), "-=| caf?\n");
 }
 
 } // namespace

@@ -36,11 +36,8 @@ protected:
         Keys.Key(ClearLine);
         Keys.Type("\r");
     }
-    std::string Printout() const {
-        std::string f;
-        WritePrintout(f);
-        return f;
-    }
+    // What lands in the file: the printout as Linux text.
+    std::string Printout() const { return LinuxPrintout(); }
     std::string Target(const std::string& name) const { return Files.Slash() + name; }
 
     testsupport::TempDir Files;

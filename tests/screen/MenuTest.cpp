@@ -97,5 +97,31 @@ TEST_F(MenuTest, KeysRunningOutWhileWaitingAreAHangup) {
     EXPECT_THROW(ReadCommandKey(), platform::Hangup);
 }
 
+// While the command key is awaited, and only then, the terminal may take
+// PAGE UP and PAGE DOWN for itself (to show a row it has no room for).
+class PageKeysWatcher : public platform::Keyboard {
+public:
+    explicit PageKeysWatcher(platform::Keyboard& keys) : keys_(keys) {}
+    std::optional<int> NextKey() override {
+        Seen.push_back(platform::TheScreen().PageKeysFree());
+        return keys_.NextKey();
+    }
+    bool KeyWaiting() override { return keys_.KeyWaiting(); }
+    std::vector<bool> Seen;
+private:
+    platform::Keyboard& keys_;
+};
+
+TEST_F(MenuTest, PageKeysAreFreeOnlyWhileTheCommandKeyIsAwaited) {
+    OfferedCommands.set('Q');
+    Keys.Type("zq");
+    PageKeysWatcher watcher(Keys);
+    platform::SetKeyboard(&watcher);
+    EXPECT_EQ(ReadCommandKey(), 'Q');
+    platform::SetKeyboard(&Keys);
+    EXPECT_EQ(watcher.Seen, (std::vector<bool>{true, true}));
+    EXPECT_FALSE(platform::TheScreen().PageKeysFree()) << "given back afterwards";
+}
+
 } // namespace
 } // namespace screen::test

@@ -71,11 +71,7 @@ protected:
     }
     std::string Job(int n) const { return testsupport::ReadFile(Spool.Slash() + "job" + std::to_string(n)); }
     std::string Info(int n) const { return testsupport::ReadFile(Spool.Slash() + "info" + std::to_string(n)); }
-    std::string PrintoutOfCurrent() const {
-        std::string f;
-        WritePrintout(f);
-        return f;
-    }
+    std::string PrintoutOfCurrent() const { return LinuxPrintout(); }
     // Runs the Print command as the mailbox screen does, after ShowMessage.
     void Print() {
         ShowMessage();
@@ -87,6 +83,19 @@ protected:
     testsupport::TempDir Spool;
     std::string bin_;
 };
+
+TEST_F(PrintTest, TheJobIsLinuxTextInTheLocalesCharacterSet) {
+    InstallLpr();
+    EnvOverride path("PATH", bin_);
+    EnvOverride all("LC_ALL", "C.UTF-8");
+    Add(Spec().From("JIM").Recipients("FRED").Subject(" ").Body({"caf\x82 \xC4\xC4 1\xAB"}));
+    Print();
+    ASSERT_EQ(Jobs(), 1);
+    const std::string equals(79, '='), dashes(79, '-');
+    EXPECT_EQ(Job(0), equals + "\n\nNetwork  Mail  from  FRED's  mailbox.\n\nFrom      : JIM\n\n"
+                      "Tue 22 Dec 26  9:15\n\n" + dashes + "\n\n"
+                      "caf\u00E9 \u2500\u2500 1\u00BD\n\n" + equals + "\n");
+}
 
 TEST_F(PrintTest, EachPrintIsOneJobOfThePrintoutBytesAndLprStaysOffTheScreen) {
     InstallLpr();

@@ -68,5 +68,33 @@ TEST_F(PrintoutTest, BodyBytesPassUnchanged) {
     EXPECT_NE(f.find("\n\r\r\n" + raw + "\r\n\r\n"), std::string::npos);
 }
 
+// Linux text: every line end of the layout is one LF, so LF CR CR LF is a
+// line end and an empty line; the lines are in the locale's character set.
+struct LinuxTextCase {
+    const char* Name;
+    std::string Layout;
+    std::string Codeset;
+    std::string Text;
+};
+
+class LinuxTextTest : public ::testing::TestWithParam<LinuxTextCase> {};
+
+TEST_P(LinuxTextTest, LineEndsBecomeLfAndTheTextTheLocalesSet) {
+    const LinuxTextCase& c = GetParam();
+    EXPECT_EQ(LayoutAsLinuxText(c.Layout, c.Codeset), c.Text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, LinuxTextTest,
+    ::testing::Values(
+        LinuxTextCase{"EveryLineEndForm", "rule\n\r\r\nfrom\r\n\n\rdate\n\r\r\nbody\r\n\r\nend\r\n", "UTF-8",
+                      "rule\n\nfrom\n\ndate\n\nbody\n\nend\n"},
+        LinuxTextCase{"Utf8Glyphs", "caf\x82 \xC4\xCD \x01\r\n", "UTF-8", "caf\u00E9 \u2500\u2550 \u263A\n"},
+        // Latin-1 has the letter; rules take the terminal's ASCII stand-ins.
+        LinuxTextCase{"Latin1", "caf\x82 \xC4\xCD\r\n", "ISO-8859-1", "caf\xE9 -=\n"},
+        LinuxTextCase{"Ascii", "caf\x82 \xC4\xB3\r\n", "ANSI_X3.4-1968", "caf? -|\n"},
+        LinuxTextCase{"UnknownSetGetsStandIns", "\xC4x\r\n", "NO-SUCH-SET", "-x\n"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 } // namespace
 } // namespace screen::test

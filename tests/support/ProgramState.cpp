@@ -1,6 +1,7 @@
 #include "ProgramState.h"
 
 #include "addressing/DistLists.h"
+#include "app/ShellChoice.h"
 #include "addressing/Expansion.h"
 #include "addressing/Prompt.h"
 #include "console/ScreenSave.h"
@@ -12,6 +13,7 @@
 #include "netware/NetWare.h"
 #include "platform/Clock.h"
 #include "platform/Faults.h"
+#include "platform/Host.h"
 #include "platform/Pause.h"
 #include "platform/Shell.h"
 #include "platform/TermIo.h"
@@ -25,6 +27,8 @@ namespace testsupport {
 void ResetProgramState() {
     netware::ReleaseAllLocks();
     netware::ResetNetWare();
+    app::ForgetShellChoice();
+    platform::SetHost(nullptr);
 
     platform::ResetScreen();
     platform::SetKeyboard(nullptr);

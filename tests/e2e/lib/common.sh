@@ -6,6 +6,11 @@
 : "${MAIL_BIN:?MAIL_BIN must name the mail binary}"
 set -u
 
+# Output follows the locale: the scripts run in a UTF-8 one unless a check
+# names another.
+export LANG=C.UTF-8
+unset LC_ALL LC_CTYPE
+
 E2E_WORK=$(mktemp -d /tmp/mail-e2e.XXXXXX)
 E2E_MAIL="$E2E_WORK/mail"
 E2E_TMUX="e2e$$"

@@ -1,0 +1,18 @@
+#pragma once
+// Which shell stands behind the NetWare calls for this run, as MAIL_SHELL
+// says.
+
+#include <string>
+
+namespace app {
+
+// "host": the host shell. Unset or empty: the shell stays as it is (absent,
+// unless a test put one there). Any other value ends the start with code 13.
+void ChooseShell();
+// What the banner calls the server: the host's system name with the host
+// shell, Netware otherwise.
+std::string ServerName();
+// Back to no choice (tests).
+void ForgetShellChoice();
+
+} // namespace app
