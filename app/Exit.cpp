@@ -2,6 +2,7 @@
 
 #include "console/ScreenSave.h"
 #include "frame/Program.h"
+#include "netware/Locking.h"
 #include "frame/Shared.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
@@ -10,6 +11,10 @@
 namespace app {
 
 int ExitProgram(const frame::FatalExit& exit) {
+    // Every fatal end leaves the files whole, so no lock of this run has
+    // anything to protect any more; held on, it would only keep others out
+    // while the message waits for its key.
+    netware::ReleaseAllLocks();
     if (!frame::StartDirectory.empty())
         if (int err = platform::ChangeDirectory(frame::StartDirectory))
             platform::RaiseIoFailure(err, frame::StartDirectory);

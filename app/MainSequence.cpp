@@ -49,12 +49,26 @@ void RunMailboxScreen() {
     term::ClrScr();
 }
 
-void LockAtEnd() {
+// How a command-line send went; once it has delivered, its exit code tells
+// a script whether the message went out, whatever becomes of the sender's
+// own copy, so that a retry never sends it twice.
+enum class Sent { Nothing, ToEveryone, NotToEveryone };
+
+[[noreturn]] void OwnCopyNotKept(Sent sent) {
+    if (sent == Sent::NotToEveryone)
+        FatalError(ExitNotAllServed,
+                   "The message did not reach every addressee, and the sender's copy could not be kept.");
+    FatalError(ExitOwnCopyNotKept, "The message reached every addressee, but the sender's copy could not be kept.");
+}
+
+void LockAtEnd(Sent sent) {
     netware::LockMailbox(MailboxPath, false);
     if (netware::LockHeld) return;
     term::WriteLn("Mailbox locked - trying again . . .");
     netware::LockMailbox(MailboxPath, false);
-    if (!netware::LockHeld) FatalError(8, "Unable to write to mailbox");
+    if (netware::LockHeld) return;
+    if (sent != Sent::Nothing) OwnCopyNotKept(sent);
+    FatalError(8, "Unable to write to mailbox");
 }
 
 // New mail arrived during the run when the archive signal is set and the
@@ -71,7 +85,7 @@ void MainSequence() {
     screen::CommandKey = 'N';
     store::ResetRing();
     addressing::AddressText.clear();
-    bool missedAddressees = false;
+    Sent sent = Sent::Nothing;
 
     LockAtStart();
     store::OpenMailbox();
@@ -86,7 +100,7 @@ void MainSequence() {
         netware::UnlockMailbox(MailboxPath);
         if (CommandLineSend) {
             // Taken now: a later send from the mailbox screen counts afresh.
-            missedAddressees = delivery::CommandLineSendMessage() > 0;
+            sent = delivery::CommandLineSendMessage() > 0 ? Sent::NotToEveryone : Sent::ToEveryone;
             CommandLineSend = false;
         } else {
             RunMailboxScreen();
@@ -94,7 +108,7 @@ void MainSequence() {
         // A hangup outside the mailbox screen (a signal during a command-line
         // send) also ends the run at the rewrite.
         if (platform::HangupPending()) HungUp = true;
-        LockAtEnd();
+        LockAtEnd(sent);
         found = ApplyAttrSpec("+rh", MailboxPath);
         if (!NewMailArrived(found)) break;
         term::Write("You have more new messages waiting.");
@@ -103,13 +117,14 @@ void MainSequence() {
         WaitForKey();
     }
 
-    store::RewriteMailbox();
+    if (sent == Sent::Nothing) store::RewriteMailbox();
+    else if (!store::TryRewriteMailbox()) OwnCopyNotKept(sent);
     if (store::UnreadCount > 0) ApplyAttrSpec("+arh", MailboxPath);
     netware::UnlockMailbox(MailboxPath);
     if (HungUp) netware::ReleaseAllLocks();
     // The sender's copy is kept either way; a script must still learn that
     // not every addressee got the message.
-    if (missedAddressees)
+    if (sent == Sent::NotToEveryone)
         FatalError(ExitNotAllServed, "The message did not reach every addressee.");
     FatalError(0, "");
 }

@@ -9,6 +9,7 @@
 #include "netware/Locking.h"
 #include "netware/NetWare.h"
 #include "platform/BlockIo.h"
+#include "platform/Files.h"
 #include "platform/TermIo.h"
 #include "store/Mailbox.h"
 #include "store/Ring.h"
@@ -49,17 +50,41 @@ int CutAtEndOfText(platform::BlockWriter& file) {
     return file.CutAt(file.SizeAtOpen() - tail.size() + ctrlZ);
 }
 
-enum class AppendOutcome { Written, NotOpened, NotFinished };
+enum class AppendOutcome { Written, NotOpened, Undone, NotUndone };
 
 // The message with one write, so that a concurrent reader or a crash never
-// sees half of it joined to another.
+// sees half of it joined to another. A write that fails midway (a full
+// disk) is cut back off, still under the lock: the addressee must never get
+// part of a message that the sender is told was not delivered, and the next
+// delivery would make that part a message of its own.
 AppendOutcome AppendMessage(const std::string& path, const std::string& text) {
     platform::BlockWriter file;
     if (file.Open(path, platform::BlockWriter::Mode::Append) != 0) return AppendOutcome::NotOpened;
     int err = CutAtEndOfText(file);
     if (!err) err = file.Write(EndOfTornMessage(file) + text);
-    int closeErr = file.Close();
-    return (err || closeErr) ? AppendOutcome::NotFinished : AppendOutcome::Written;
+    if (err) return file.Undo() == 0 ? AppendOutcome::Undone : AppendOutcome::NotUndone;
+    if (file.Close() != 0) return file.Undo() == 0 ? AppendOutcome::Undone : AppendOutcome::NotUndone;
+    return AppendOutcome::Written;
+}
+
+// The notices go out only once the message is in the mailbox.
+void SendNotices(const std::string& name, const store::Message& message) {
+    if (!message.TransferField.empty())
+        netware::NotifyUser(addressing::AddressText, frame::UserId + " has just mailed you the file, " + TransferName);
+    if (message.Flags.Has('I')) {
+        netware::NotifyUser(name, frame::UserId + " has sent you an IMMEDIATE E-mail message.");
+        if (netware::LockHeld) term::Write("- Flash message sent");
+    }
+}
+
+// A transfer copy nobody got the message for would never be collected.
+void DropTransferCopy(store::Message& message) {
+    if (message.TransferField.empty()) return;
+    const std::string copy = frame::MailDir + TransferTemp;
+    frame::ApplyAttrSpec("-rhsa", copy);
+    platform::RemoveFile(copy);
+    message.TransferField.clear();
+    message.Flags.Remove('T');
 }
 
 // One addressee's mailbox under its lock. False when the message did not get there.
@@ -79,24 +104,32 @@ bool DeliverTo(const std::string& name, store::Message& message, const std::stri
     // after the append: system off, and the new-mail signal with read-only
     // and hidden (Linux keeps no archive bit of its own). That is where
     // clearing them first and setting them again would have left them.
-    AppendOutcome outcome = AppendMessage(path, text);
-    if (outcome == AppendOutcome::NotOpened) {
+    switch (AppendMessage(path, text)) {
+    case AppendOutcome::Written:
+        frame::ApplyAttrSpec("-s+arh", path);
+        SendNotices(name, message);
+        break;
+    case AppendOutcome::NotOpened:
         // Left unprotected, as clearing the attributes before the open leaves it.
         frame::ApplyAttrSpec("-rhs", path);
         term::Write("- unable to open mailbox.  ");
         frame::WaitForKey();
         served = false;
-    } else {
-        if (outcome == AppendOutcome::NotFinished) {
-            term::Write("- unable to finish writing to mailbox.  ");
-            frame::WaitForKey();
-            served = false;
-        }
+        break;
+    case AppendOutcome::Undone:
+        // The mailbox is as it was: no new-mail signal.
+        frame::ApplyAttrSpec("-s+rh", path);
+        term::Write("- unable to finish writing to mailbox.  ");
+        frame::WaitForKey();
+        served = false;
+        break;
+    case AppendOutcome::NotUndone:
+        // Part of the message stays: its owner should look.
         frame::ApplyAttrSpec("-s+arh", path);
-        if (message.Flags.Has('I')) {
-            netware::NotifyUser(name, frame::UserId + " has sent you an IMMEDIATE E-mail message.");
-            if (netware::LockHeld) term::Write("- Flash message sent");
-        }
+        term::Write("- unable to finish writing to mailbox; part of it stays.  ");
+        frame::WaitForKey();
+        served = false;
+        break;
     }
     netware::UnlockMailbox(path);
     return served;
@@ -125,11 +158,14 @@ int DeliverMessage() {
     std::string text;
     store::WriteMessage(text);
     term::WriteLn("Sending message to: ");
+    int served = 0;
     for (; addressing::AddresseeCount > 0; --addressing::AddresseeCount) {
         const std::string& name = addressing::AddresseeTable[addressing::AddresseeCount];
         if (!name.empty() && name[0] == '$') continue;   // a list name a wildcard brought in
-        if (frame::IsBlank(name) || !DeliverTo(name, message, text)) ++unserved;
+        if (!frame::IsBlank(name) && DeliverTo(name, message, text)) ++served;
+        else ++unserved;
     }
+    if (served == 0) DropTransferCopy(message);
     message.Flags.Remove('U');
     store::MailboxChanged = true;
     term::WriteLn();

@@ -46,7 +46,7 @@ void SendTransferFile() {
     TransferName = BareFileName(TransferName);
     TransferTemp = BareFileName(TransferTemp);
     message.TransferField = frame::Cut(TransferTemp + " " + TransferName, 25);
-    netware::NotifyUser(addressing::AddressText, frame::UserId + " has just mailed you the file, " + TransferName);
+    // The addressee is told once the message is in the mailbox (delivery).
 }
 
 } // namespace delivery

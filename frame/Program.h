@@ -31,6 +31,9 @@ int ParamCount();
 // Exit codes this port adds above the original 1 to 9.
 inline constexpr int ExitNoExtendedAttributes = 10;
 inline constexpr int ExitNotAllServed = 11;
+// A command-line send that reached every addressee, but whose copy in the
+// sender's own mailbox could not be kept.
+inline constexpr int ExitOwnCopyNotKept = 12;
 inline constexpr int ExitUnknownShell = 13;
 
 } // namespace frame

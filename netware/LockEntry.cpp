@@ -35,8 +35,56 @@ std::string LockEntry() {
     return frame::Cut(entry, 79);
 }
 
+namespace {
+
+constexpr std::string_view TagStart = "TAG ";
+constexpr size_t TimeLength = 8;
+constexpr size_t NameStart = 20;   // after the time and "  Locked by "
+
+// The time and the name of an entry (without its NUL), as its tag copies them.
+std::string CopyOf(std::string_view entry) {
+    if (entry.size() < NameStart) return {};
+    return std::string(entry.substr(0, TimeLength)) + " " + std::string(entry.substr(NameStart));
+}
+
+} // namespace
+
+std::string LockTag(std::string_view entry) {
+    const std::string& boot = platform::BootId();
+    if (boot.empty()) return {};
+    if (!entry.empty() && entry.back() == '\0') entry.remove_suffix(1);
+    std::string tag = std::string(TagStart) + boot + " " + std::to_string(platform::ProcessId()) + " " + CopyOf(entry);
+    tag += '\0';
+    return tag;
+}
+
+bool TaggedOnThisBoot(std::string_view bytes, size_t nul) {
+    const std::string& boot = platform::BootId();
+    if (boot.empty() || nul >= bytes.size()) return false;
+    std::string_view tag = bytes.substr(nul + 1);
+    size_t end = tag.find('\0');
+    if (end == std::string_view::npos) return false;
+    tag = tag.substr(0, end);
+    const std::string start = std::string(TagStart) + boot + " ";
+    if (!tag.starts_with(start)) return false;
+    tag.remove_prefix(start.size());
+    size_t digits = 0;
+    while (digits < tag.size() && tag[digits] >= '0' && tag[digits] <= '9') ++digits;
+    if (digits == 0 || digits >= tag.size() || tag[digits] != ' ') return false;
+    tag.remove_prefix(digits + 1);
+    // A copy of the system that keeps no flock may have written its entry
+    // over this one and left the old tag behind: that tag proves nothing.
+    const std::string copy = CopyOf(bytes.substr(0, nul));
+    return !copy.empty() && tag == copy;
+}
+
+std::string TaggedLockEntry() {
+    const std::string entry = LockEntry();
+    return entry + LockTag(entry);
+}
+
 void WriteLockEntry(int fd) {
-    platform::WriteLockBytes(fd, LockEntry());
+    platform::WriteLockBytes(fd, TaggedLockEntry());
     LockHeld = true;
 }
 

@@ -1,6 +1,7 @@
 #include "netware/Locking.h"
 
 #include <map>
+#include <set>
 
 #include "datetime/DateTime.h"
 #include "netware/NetWare.h"
@@ -15,6 +16,7 @@ namespace {
 
 constexpr uint16_t LogFileTimeoutTicks = 90;   // about five seconds
 constexpr size_t EntryReadLimit = 79;
+constexpr size_t TagReadLimit = 256;   // the entry and the tag after it
 constexpr size_t ShortestEntry = 18;   // a file of no more counts as the user's own
 // Why the last attempt ended at once (LockFailureCause).
 int failureCause = 0;
@@ -65,15 +67,6 @@ void LockOnServer(const std::string& path) {
     if (LockHeld) Hold(path, HeldLock::OnServer(path));
 }
 
-// The entry in the bytes read from a lock file: up to and including the
-// first NUL (empty without one); nullopt when the read failed or gave too
-// few bytes to hold an entry.
-std::optional<std::string> EntryOf(const std::optional<std::string>& bytes) {
-    if (!bytes || bytes->size() <= ShortestEntry) return std::nullopt;
-    size_t nul = bytes->find('\0');
-    return nul == std::string::npos ? std::string() : bytes->substr(0, nul + 1);
-}
-
 // A foreign entry is shown through its NUL, which shows as a blank.
 void ShowEntry(std::string entry, bool quiet) {
     if (quiet) return;
@@ -81,30 +74,68 @@ void ShowEntry(std::string entry, bool quiet) {
     term::Write(entry);
 }
 
-// Judges a lock file whose holder has ended (its flock is gone) by its
-// entry; true when it is now this run's.
-bool TakeOver(int fd, bool leaveStale, bool quiet) {
+// What a lock file's first bytes say about the run that wrote them.
+struct LockContents {
+    bool Short = true;       // unreadable, or too short to hold an entry
+    bool NoEntry = false;    // no NUL in the first 79 bytes, or no ":" as the third byte
+    bool DeadHolder = false; // tagged by this boot (and nobody keeps its flock)
+    std::string Entry;       // up to and including the first NUL; empty without one
+};
+
+LockContents Inspect(int fd) {
+    LockContents found;
+    std::optional<std::string> bytes = platform::ReadLockBytes(fd, TagReadLimit);
+    if (!bytes) return found;
+    std::string_view head = std::string_view(*bytes).substr(0, EntryReadLimit);
+    if (head.size() <= ShortestEntry) return found;
+    found.Short = false;
+    size_t nul = head.find('\0');
+    if (nul != std::string_view::npos) found.Entry = std::string(head.substr(0, nul + 1));
+    // No copy of the system ever writes such a file: it is no lock entry.
+    found.NoEntry = nul == std::string_view::npos || head[2] != ':';
+    found.DeadHolder = !found.NoEntry && TaggedOnThisBoot(*bytes, nul);
+    return found;
+}
+
+// Judges a lock file whose flock is free; true when it is now this run's.
+// Before the attempts are over only a file that proves its holder gone is
+// taken: one tagged by this boot, or one that is no lock entry at all.
+bool TakeOver(int fd, bool leaveStale, bool attemptsOver, bool quiet) {
+    LockContents found = Inspect(fd);
+    const bool atOnce = !found.Short && (found.NoEntry || found.DeadHolder);
+    if (!attemptsOver && !atOnce) return false;
     std::string name = CurrentUserName();
     // A file that cannot be read or is too short to hold an entry counts as
     // the user's own.
-    std::optional<std::string> bytes = platform::ReadLockBytes(fd, EntryReadLimit);
-    std::string entry = EntryOf(bytes).value_or("  " + name + '\0');
-
+    std::string entry = found.Short ? "  " + name + '\0' : found.Entry;
     std::string own = " " + name + '\0';
     if (entry.find(own, 1) != std::string::npos) {
         WriteLockEntry(fd);
         return true;
     }
 
-    // Foreign from here on, so the read gave more than 18 bytes.
     ShowEntry(entry, quiet);
-    if (leaveStale || (*bytes)[2] != ':') return false;
-    int held = MinutesOfDay(entry);
-    int now = MinutesOfDay(datetime::TimeText());
-    if (now >= held - 5 && now <= held + 5) return false;
+    if (!atOnce) {
+        if (leaveStale) return false;
+        int held = MinutesOfDay(entry);
+        int now = MinutesOfDay(datetime::TimeText());
+        if (now >= held - 5 && now <= held + 5) return false;
+    }
     if (!quiet) term::Write("- Old lock cleared");
     WriteLockEntry(fd);
     return true;
+}
+
+// The unique names that killed runs left are swept once a run for each
+// directory, at its first lock there, not at every attempt.
+std::set<std::string>& SweptDirectories() {
+    static std::set<std::string> swept;
+    return swept;
+}
+
+void SweepOnce(const std::string& lockName) {
+    std::string dir = lockName.substr(0, lockName.find_last_of('/') + 1);
+    if (SweptDirectories().insert(dir).second) platform::SweepUniqueLockFiles(lockName);
 }
 
 void LockWithFile(const std::string& path, bool leaveStale) {
@@ -119,9 +150,10 @@ void LockWithFile(const std::string& path, bool leaveStale) {
 
 LockFileHold TakeLockFile(const std::string& lockName, bool leaveStale, bool quiet) {
     LockFileHold taken;
+    SweepOnce(lockName);
     for (int attempt = 0; attempt < LockAttempts; ++attempt) {
         if (attempt > 0) platform::Pause(AttemptPause);
-        platform::CreatedLock created = platform::CreateLockFile(lockName, LockEntry());
+        platform::CreatedLock created = platform::CreateLockFile(lockName, TaggedLockEntry());
         switch (created.Result) {
         case platform::LockCreate::Created:
             taken.Held = true;
@@ -130,7 +162,16 @@ LockFileHold TakeLockFile(const std::string& lockName, bool leaveStale, bool qui
         case platform::LockCreate::Final:
             taken.Cause = created.Err;
             return taken;
-        case platform::LockCreate::Exists:
+        case platform::LockCreate::Exists: {
+            platform::DenyAllOpen opened = platform::OpenLockDenyAll(lockName);
+            if (opened.Result == platform::DenyAll::Opened &&
+                TakeOver(opened.Fd.get(), leaveStale, false, quiet)) {
+                taken.Held = true;
+                taken.Fd = std::move(opened.Fd);
+                return taken;
+            }
+            break;
+        }
         case platform::LockCreate::Failed:
             break;
         }
@@ -139,7 +180,7 @@ LockFileHold TakeLockFile(const std::string& lockName, bool leaveStale, bool qui
     platform::DenyAllOpen opened = platform::OpenLockDenyAll(lockName);
     switch (opened.Result) {
     case platform::DenyAll::Opened:
-        if (TakeOver(opened.Fd.get(), leaveStale, quiet)) {
+        if (TakeOver(opened.Fd.get(), leaveStale, true, quiet)) {
             taken.Held = true;
             taken.Fd = std::move(opened.Fd);
         }
@@ -147,8 +188,7 @@ LockFileHold TakeLockFile(const std::string& lockName, bool leaveStale, bool qui
     case platform::DenyAll::Held:
         // A live holder keeps its flock, so the lock stands whoever holds it;
         // its entry still tells the user who that is.
-        if (auto entry = EntryOf(platform::ReadLockBytes(opened.Fd.get(), EntryReadLimit)))
-            ShowEntry(*entry, quiet);
+        if (LockContents found = Inspect(opened.Fd.get()); !found.Entry.empty()) ShowEntry(found.Entry, quiet);
         break;
     case platform::DenyAll::Failed:
         break;
@@ -188,6 +228,8 @@ void UnlockMailbox(const std::string& path) {
 }
 
 int LockFailureCause() { return failureCause; }
+
+void ResetLockSweeps() { SweptDirectories().clear(); }
 
 bool HoldsLock(const std::string& path) { return HeldLocks().contains(KeyOf(path)); }
 

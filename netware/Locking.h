@@ -25,7 +25,18 @@ uint16_t MinutesOfDay(std::string_view text);
 // The entry of a lock taken now: TimeText, "  Locked by ", CurrentUserName
 // and a NUL, at most 79 bytes.
 std::string LockEntry();
-// Writes LockEntry over the start of the open lock file; sets LockHeld.
+// The tag this run writes after an entry's NUL: this kernel's boot id, the
+// process id and a copy of the entry's time and name, then a NUL. Empty
+// when the boot id cannot be read: a tag must never prove a holder dead on
+// another host. Readers of the entry ignore it.
+std::string LockTag(std::string_view entry);
+// Whether the lock file's first bytes carry, after the entry ending at Nul,
+// a tag of this boot whose copy matches the entry: its writer ran on this
+// kernel, where a live holder always keeps its flock.
+bool TaggedOnThisBoot(std::string_view bytes, size_t nul);
+// LockEntry followed by its tag: what this run writes into a lock file.
+std::string TaggedLockEntry();
+// Writes TaggedLockEntry over the start of the open lock file; sets LockHeld.
 void WriteLockEntry(int fd);
 
 // Creates of a lock file are tried this often, paced to span about five
@@ -47,7 +58,9 @@ void DropLockFile(const std::string& lockName, platform::UniqueFd fd);
 
 // Whether this run holds the lock on Path now.
 bool HoldsLock(const std::string& path);
-// Drops every lock this run holds (hangup, tests).
+// Drops every lock this run holds (every end of the run, hangup, tests).
 void ReleaseAllLocks();
+// Forgets which directories this run has swept of unique names (tests).
+void ResetLockSweeps();
 
 } // namespace netware

@@ -70,6 +70,9 @@ int BlockWriter::Open(const std::string& path, Mode mode) {
         return err;
     }
     size_ = static_cast<uint64_t>(st.st_size);
+    path_ = path;
+    dev_ = st.st_dev;
+    ino_ = st.st_ino;
     return 0;
 }
 
@@ -116,6 +119,19 @@ int BlockWriter::Close() {
     int err = injected ? errno : 0;
     if (::close(fd) != 0 && !injected) err = errno;
     return err;
+}
+
+int BlockWriter::Undo() {
+    if (Faulted(FaultPoint::BlockUndo)) return errno;
+    if (fd_) return ::ftruncate(fd_.get(), static_cast<off_t>(size_)) == 0 ? 0 : errno;
+    // Closed already (the close reported the failure): the same file again,
+    // never another that has taken its name.
+    UniqueFd fd(::open(path_.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) return errno;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return errno;
+    if (st.st_dev != dev_ || st.st_ino != ino_) return ESTALE;
+    return ::ftruncate(fd.get(), static_cast<off_t>(size_)) == 0 ? 0 : errno;
 }
 
 bool IsPlainFile(const std::string& path) {

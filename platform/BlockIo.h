@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 #include "platform/UniqueFd.h"
 
@@ -44,9 +45,16 @@ public:
     int Write(std::string_view data);
     // 0 or the errno of a failed close (data that never reached the file).
     int Close();
+    // Cuts the file back to its size before the writes (after CutAt), open
+    // or already closed, so that a failed write leaves no part of its data;
+    // 0 or errno.
+    int Undo();
 private:
     UniqueFd fd_;
     uint64_t size_ = 0;
+    std::string path_;
+    dev_t dev_ = 0;
+    ino_t ino_ = 0;
 };
 
 // A regular file itself, not a symbolic link to one.

@@ -1,6 +1,7 @@
 #pragma once
 // The one test seam for injected failures: the next matching file or block
-// operation fails with a chosen errno after a number of successful ones.
+// operation fails with a chosen errno after a number of successful ones (a
+// few points may be armed at once).
 // ScopedFault clears itself, so a fault never outlives the test that set it.
 
 namespace platform {
@@ -10,10 +11,13 @@ enum class FaultPoint {
     // Whole-file operations (Files.h).
     Write, Sync, Rename, Create, Read,
     // Block reads and writes (BlockIo.h).
-    BlockRead, BlockWrite, BlockClose,
+    BlockRead, BlockWrite, BlockClose, BlockUndo,
+    // Lock files (LockFiles.h): the unnamed open and the swap of a lock name.
+    LockTmpFile, LockSwap,
 };
 
-void InjectFault(FaultPoint point, int err, int afterCount = 0);
+// Fails Times operations in a row once AfterCount have passed.
+void InjectFault(FaultPoint point, int err, int afterCount = 0, int times = 1);
 void ClearFaults();
 // True, with errno set, when an injected fault hits this operation; the
 // fault is then used up.
@@ -21,7 +25,9 @@ bool Faulted(FaultPoint point);
 
 class ScopedFault {
 public:
-    ScopedFault(FaultPoint point, int err, int afterCount = 0) { InjectFault(point, err, afterCount); }
+    ScopedFault(FaultPoint point, int err, int afterCount = 0, int times = 1) {
+        InjectFault(point, err, afterCount, times);
+    }
     ~ScopedFault() { ClearFaults(); }
     ScopedFault(const ScopedFault&) = delete;
     ScopedFault& operator=(const ScopedFault&) = delete;

@@ -1,15 +1,23 @@
 #include "platform/LockFiles.h"
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/Faults.h"
+
 namespace platform {
 namespace {
+
+constexpr time_t SweepAge = 60;   // seconds; no lock takes that long to make
 
 std::string DirectoryOf(const std::string& path) {
     auto slash = path.find_last_of('/');
@@ -20,9 +28,157 @@ std::string DirectoryOf(const std::string& path) {
 std::string UniqueName(const std::string& dir) {
     static std::atomic<unsigned> counter{0};
     char name[32];
-    std::snprintf(name, sizeof name, "/%04X%04X", static_cast<unsigned>(::getpid()) & 0xFFFF,
-                  counter.fetch_add(1) & 0xFFFF);
-    return (dir == "/" ? std::string() : dir) + name + std::string(UniqueLockExtension);
+    std::snprintf(name, sizeof name, "/%04X%04X%s", static_cast<unsigned>(::getpid()) & 0xFFFF,
+                  counter.fetch_add(1) & 0xFFFF, UniqueLockExtension.data());
+    return (dir == "/" ? std::string() : dir) + name;
+}
+
+bool IsUniqueName(std::string_view name) {
+    if (name.size() != 8 + UniqueLockExtension.size() || !name.ends_with(UniqueLockExtension)) return false;
+    for (size_t i = 0; i < 8; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(name[i])) || std::islower(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether Path names the file open as Fd.
+bool Names(const std::string& path, int fd) {
+    struct stat held {}, named {};
+    return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && SameFile(held, named);
+}
+
+std::string FdPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Gives the unnamed file open as Fd the name Path. Through /proc, as the
+// form on the descriptor itself needs a privilege ordinary users lack.
+int LinkUnnamed(int fd, const std::string& path) {
+    return ::linkat(AT_FDCWD, FdPath(fd).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+// This run's lock file before it has the lock's name: open, flocked and
+// filled. Name stays empty while the file has no name at all.
+struct Prepared {
+    UniqueFd Fd;
+    std::string Name;
+    int Err = 0;
+
+    Prepared() = default;
+    Prepared(Prepared&&) = default;
+    Prepared& operator=(Prepared&&) = default;
+    ~Prepared() { Forget(); }
+    // Removes the unique name, if it still names this file.
+    void Forget() {
+        if (!Name.empty() && Fd && Names(Name, Fd.get())) ::unlink(Name.c_str());
+        Name.clear();
+    }
+};
+
+UniqueFd OpenUnnamed(const std::string& dir, int& err) {
+    UniqueFd fd;
+    // Without O_EXCL, so that the file may be given a name.
+    if (!Faulted(FaultPoint::LockTmpFile)) fd.reset(::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
+    err = fd ? 0 : errno;
+    return fd;
+}
+
+UniqueFd CreateNamed(const std::string& dir, std::string& name, int& err) {
+    UniqueFd fd;
+    for (int tries = 0; tries < 64 && !fd; ++tries) {
+        name = UniqueName(dir);
+        fd.reset(::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (!fd && errno != EEXIST) break;
+    }
+    err = fd ? 0 : errno;
+    if (!fd) name.clear();
+    return fd;
+}
+
+// Unnamed where the file system allows (NFS and CIFS do not, and an old
+// kernel opens the directory itself), so that a run killed meanwhile
+// leaves nothing; otherwise under a unique name.
+Prepared Prepare(const std::string& dir, std::string_view contents, bool unnamed) {
+    Prepared file;
+    if (unnamed) {
+        file.Fd = OpenUnnamed(dir, file.Err);
+        if (!file.Fd && file.Err != EOPNOTSUPP && file.Err != EISDIR) return file;
+    }
+    if (!file.Fd) file.Fd = CreateNamed(dir, file.Name, file.Err);
+    if (!file.Fd) return file;
+    // A file that cannot be marked held must never be handed over: another
+    // run would take it for one left by a run that has ended.
+    if (::flock(file.Fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        file.Forget();
+        file.Fd.reset();
+        file.Err = 0;
+        return file;
+    }
+    WriteLockBytes(file.Fd.get(), contents);
+    return file;
+}
+
+// The swap needs the file under a name of its own.
+int GiveUniqueName(Prepared& file, const std::string& dir) {
+    for (int tries = 0; tries < 64 && file.Name.empty(); ++tries) {
+        std::string name = UniqueName(dir);
+        int err = LinkUnnamed(file.Fd.get(), name);
+        if (err == 0) file.Name = name;
+        else if (err != EEXIST) return err;
+    }
+    return file.Name.empty() ? EEXIST : 0;
+}
+
+int Exchange(const std::string& a, const std::string& b) {
+    if (Faulted(FaultPoint::LockSwap)) return errno;
+    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) return 0;
+    // A kernel without the call cannot swap either.
+    return errno == ENOSYS ? EINVAL : errno;
+}
+
+CreatedLock Outcome(LockCreate result, int err = 0) {
+    CreatedLock created;
+    created.Result = result;
+    created.Err = err;
+    return created;
+}
+
+CreatedLock FailedWith(int err) {
+    return Outcome(err == EEXIST ? LockCreate::Exists
+                   : LockFailureIsFinal(err) ? LockCreate::Final
+                                             : LockCreate::Failed,
+                   err);
+}
+
+// Something that is not a regular file stands at the lock's name. It is
+// swapped out, never removed by name: two runs could each remove the
+// other's fresh lock and both hold it. Runs that swap take the directory's
+// flock first, so that a swap back always undoes the swap it follows.
+CreatedLock SwapIn(Prepared& file, const std::string& dir, const std::string& lockPath) {
+    UniqueFd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dirFd) return FailedWith(errno);
+    if (::flock(dirFd.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return Outcome(LockCreate::Failed);
+    struct stat standing {};
+    if (::lstat(lockPath.c_str(), &standing) != 0) return Outcome(LockCreate::Failed);
+    if (S_ISREG(standing.st_mode)) return Outcome(LockCreate::Exists);
+    if (int err = GiveUniqueName(file, dir)) return FailedWith(err);
+    if (int err = Exchange(file.Name, lockPath)) {
+        // Gone meanwhile: the next attempt simply creates the lock.
+        if (err == ENOENT) return Outcome(LockCreate::Failed);
+        return Outcome(LockFailureIsFinal(err) ? LockCreate::Final : LockCreate::Failed, err);
+    }
+    struct stat out {};
+    if (::lstat(file.Name.c_str(), &out) == 0 && S_ISREG(out.st_mode)) {
+        // Another run's lock got there first: it goes back, and stands.
+        if (Exchange(file.Name, lockPath) != 0)
+            ::renameat2(AT_FDCWD, file.Name.c_str(), AT_FDCWD, lockPath.c_str(), RENAME_NOREPLACE);
+        return Outcome(LockCreate::Exists);
+    }
+    // The link itself goes, never what it points to; a directory that is
+    // not empty stays under the unique name for the administrator.
+    if (::unlink(file.Name.c_str()) != 0 && errno == EISDIR) ::rmdir(file.Name.c_str());
+    file.Name.clear();
+    return Outcome(Names(lockPath, file.Fd.get()) ? LockCreate::Created : LockCreate::Failed);
 }
 
 } // namespace
@@ -31,48 +187,80 @@ bool LockFailureIsFinal(int err) {
     switch (err) {
     case EACCES: case EPERM: case EROFS: case ENOENT: case ENOTDIR:
     case ENAMETOOLONG: case ELOOP: case EMFILE: case ENFILE:
+    case EINVAL:   // the file system cannot swap a lock name
         return true;
     default:
         return false;
     }
 }
 
-CreatedLock CreateLockFile(const std::string& lockPath, std::string_view entry) {
-    CreatedLock result;
-    std::string dir = DirectoryOf(lockPath);
-    std::string temp;
-    UniqueFd fd;
-    for (int tries = 0; tries < 64 && !fd; ++tries) {
-        temp = UniqueName(dir);
-        fd.reset(::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (!fd && errno != EEXIST) break;
+CreatedLock CreateLockFile(const std::string& lockPath, std::string_view contents) {
+    const std::string dir = DirectoryOf(lockPath);
+    Prepared file = Prepare(dir, contents, true);
+    int err = file.Err;
+    if (file.Fd) {
+        err = file.Name.empty() ? LinkUnnamed(file.Fd.get(), lockPath)
+                                : (::link(file.Name.c_str(), lockPath.c_str()) == 0 ? 0 : errno);
+        if (err == ENOENT && file.Name.empty() && ::access(FdPath(file.Fd.get()).c_str(), F_OK) != 0) {
+            // No /proc to name an unnamed file through: a named one then.
+            file = Prepare(dir, contents, false);
+            err = file.Err;
+            if (file.Fd) err = ::link(file.Name.c_str(), lockPath.c_str()) == 0 ? 0 : errno;
+        }
     }
-    if (!fd) {
-        result.Err = errno;
-        result.Result = LockFailureIsFinal(result.Err) ? LockCreate::Final : LockCreate::Failed;
-        return result;
+    if (!file.Fd) return err ? FailedWith(err) : Outcome(LockCreate::Failed);
+    if (err == EEXIST) {
+        struct stat standing {};
+        if (::lstat(lockPath.c_str(), &standing) == 0 && !S_ISREG(standing.st_mode)) {
+            CreatedLock swapped = SwapIn(file, dir, lockPath);
+            if (swapped.Result == LockCreate::Created) swapped.Fd = std::move(file.Fd);
+            return swapped;
+        }
     }
-    // A file that cannot be marked held must never be handed over: another
-    // run would take it for one left by a run that has ended.
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-        ::unlink(temp.c_str());
-        return result;
-    }
-    WriteLockBytes(fd.get(), entry);
-    int linked = ::link(temp.c_str(), lockPath.c_str());
-    int err = errno;
-    ::unlink(temp.c_str());
-    if (linked != 0) {
-        result.Err = err;
-        result.Result = err == EEXIST ? LockCreate::Exists
-                      : LockFailureIsFinal(err) ? LockCreate::Final
-                                                : LockCreate::Failed;
-        return result;
-    }
-    result.Result = LockCreate::Created;
-    result.Fd = std::move(fd);
-    return result;
+    if (err) return FailedWith(err);
+    file.Forget();
+    CreatedLock created = Outcome(LockCreate::Created);
+    created.Fd = std::move(file.Fd);
+    return created;
 }
+
+void SweepUniqueLockFiles(const std::string& lockPath) {
+    const std::string dir = DirectoryOf(lockPath);
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(dir.c_str()), ::closedir);
+    if (!listing) return;
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(listing.get())) {
+        if (!IsUniqueName(entry->d_name)) continue;
+        const std::string path = (dir == "/" ? std::string() : dir) + "/" + entry->d_name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || now - st.st_mtime < SweepAge) continue;
+        if (S_ISDIR(st.st_mode)) {
+            ::rmdir(path.c_str());   // only when empty
+            continue;
+        }
+        if (S_ISREG(st.st_mode)) {
+            // A run that is still making its lock holds the flock.
+            UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+            if (!fd || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || !Names(path, fd.get())) continue;
+        }
+        ::unlink(path.c_str());
+    }
+}
+
+const std::string& BootId() {
+    static const std::string id = [] {
+        std::string text;
+        UniqueFd fd(::open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC));
+        char buffer[64];
+        ssize_t n = fd ? ::read(fd.get(), buffer, sizeof buffer) : -1;
+        if (n > 0) text.assign(buffer, static_cast<size_t>(n));
+        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+        return text;
+    }();
+    return id;
+}
+
+long ProcessId() { return static_cast<long>(::getpid()); }
 
 DenyAllOpen OpenLockDenyAll(const std::string& lockPath) {
     DenyAllOpen result;
@@ -96,10 +284,7 @@ DenyAllOpen OpenLockDenyAll(const std::string& lockPath) {
 void ReleaseLockFile(const std::string& lockPath, UniqueFd fd) {
     // The name goes first and the flock last, so that no other run can take
     // the file over while it still carries the lock's name.
-    struct stat held {}, named {};
-    if (fd && ::fstat(fd.get(), &held) == 0 && ::lstat(lockPath.c_str(), &named) == 0 &&
-        held.st_dev == named.st_dev && held.st_ino == named.st_ino)
-        ::unlink(lockPath.c_str());
+    if (fd && Names(lockPath, fd.get())) ::unlink(lockPath.c_str());
     fd.reset();
 }
 
@@ -113,9 +298,9 @@ std::optional<std::string> ReadLockBytes(int fd, size_t max) {
     return data;
 }
 
-void WriteLockBytes(int fd, std::string_view entry) {
+void WriteLockBytes(int fd, std::string_view bytes) {
     // The outcome is not examined: the lock counts once the file is held.
-    [[maybe_unused]] ssize_t n = ::pwrite(fd, entry.data(), entry.size(), 0);
+    [[maybe_unused]] ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), 0);
 }
 
 } // namespace platform

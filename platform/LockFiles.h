@@ -1,8 +1,9 @@
 #pragma once
 // Lock files. A new lock file is handed over complete and already held: it
-// is made under a unique name, locked with flock, given its entry, and only
-// then linked to the lock's name. A holder keeps it open and flocked, so a
-// live lock can always be told from one left by a run that has ended.
+// is made unnamed (or, where the file system cannot, under a unique name),
+// locked with flock, given its entry, and only then linked to the lock's
+// name. A holder keeps it open and flocked, so a live lock can always be
+// told from one left by a run that has ended.
 
 #include <optional>
 #include <string>
@@ -31,7 +32,21 @@ bool LockFailureIsFinal(int err);
 // linked to the lock's name.
 inline constexpr std::string_view UniqueLockExtension = ".LKN";
 
-CreatedLock CreateLockFile(const std::string& lockPath, std::string_view entry);
+// Creates the lock file with Contents. Where the lock's name holds a
+// symbolic link, directory or anything else that is not a regular file, it
+// is never followed: this run's file is swapped in for it and what came out
+// is removed (a non-empty directory stays, under a unique name). A regular
+// file there is Exists.
+CreatedLock CreateLockFile(const std::string& lockPath, std::string_view contents);
+
+// Removes the unique names in the lock's directory that runs killed while
+// making a lock left behind: older than a minute, and not flocked.
+void SweepUniqueLockFiles(const std::string& lockPath);
+
+// What tells this kernel's runs apart from those of another host or of an
+// earlier boot: the kernel's boot id (empty when it cannot be read).
+const std::string& BootId();
+long ProcessId();
 
 enum class DenyAll {
     Opened,   // open and flocked: its holder has ended, the file is this run's to judge
@@ -56,7 +71,7 @@ void ReleaseLockFile(const std::string& lockPath, UniqueFd fd);
 
 // Reads up to Max bytes from the start; nullopt when the read fails.
 std::optional<std::string> ReadLockBytes(int fd, size_t max);
-// Writes the entry from offset 0 without shortening the file.
-void WriteLockBytes(int fd, std::string_view entry);
+// Writes the bytes from offset 0 without shortening the file.
+void WriteLockBytes(int fd, std::string_view bytes);
 
 } // namespace platform

@@ -177,6 +177,10 @@ void LoadMailbox(long skip) {
 }
 
 void RewriteMailbox() {
+    if (!TryRewriteMailbox()) frame::FatalError(9, "Unable to finish writing to mailbox.");
+}
+
+bool TryRewriteMailbox() {
     LoadMailbox(MessageCount);
 
     std::string data;
@@ -205,14 +209,14 @@ void RewriteMailbox() {
 
     // Written beside the mailbox and renamed over it, so that the old
     // mailbox stays whole until the new one is on stable storage.
-    if (platform::ReplaceFile(Path(), RewriteTempPath(), data, SetRestingAttributes))
-        frame::FatalError(9, "Unable to finish writing to mailbox.");
+    if (platform::ReplaceFile(Path(), RewriteTempPath(), data, SetRestingAttributes)) return false;
 
     if (auto id = platform::IdOf(Path()))
         Remember(*id, data, 0, MessageCount > 0 ? &last : nullptr, MessageCount, std::move(written));
     else
         LastSeen.Seen = false;
     MailboxChanged = false;
+    return true;
 }
 
 bool MailboxReplacedSinceLastSeen() {

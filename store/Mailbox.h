@@ -28,6 +28,8 @@ void LoadMailbox(long skip);
 // and renames it over the mailbox; code 9 on any failure, the old mailbox
 // left whole.
 void RewriteMailbox();
+// The same, false instead of code 9: for a caller that must end otherwise.
+bool TryRewriteMailbox();
 void StampMessage();
 std::string TodayText();
 

@@ -4,18 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <map>
 
 #include "TestSupport.h"
 #include "TestDoubles.h"
 #include "addressing/Expansion.h"
+#include "app/Exit.h"
 #include "app/MainSequence.h"
 #include "delivery/Deliver.h"
 #include "frame/AttrSpec.h"
 #include "frame/FatalError.h"
 #include "frame/Program.h"
 #include "netware/Locking.h"
+#include "platform/Faults.h"
 #include "platform/Files.h"
 #include "platform/LockFiles.h"
 #include "platform/Pause.h"
@@ -211,6 +214,23 @@ TEST_F(MainSequenceTest, ALockNotObtainedAtTheEndLeavesTheMailboxAsItWas) {
     EXPECT_EQ(exit.Text, "Unable to write to mailbox");
     EXPECT_NE(Seen.Text.find("Mailbox locked - trying again . . .\n"), std::string::npos);
     EXPECT_EQ(ReadFile(Path("FRED")), text);   // read, but not written as read
+}
+
+// A rewrite that fails leaves the old mailbox whole: the one exit lets the
+// lock go before the message waits for its key, so that neither a sender
+// nor the user's next run finds it.
+TEST_F(MainSequenceTest, AFailedRewriteEndsWithNineAndTheExitReleasesTheLock) {
+    const std::string text = MessageText("ANN", "U", "one", "a");
+    Mailbox("FRED", text, ARH);
+    Hooked.Type("Q ");
+    platform::ScopedFault fault(platform::FaultPoint::Rename, ENOSPC);
+    FatalExit exit = Run();
+    ASSERT_EQ(exit.Code, 9);
+    EXPECT_TRUE(netware::HoldsLock(MailboxPath));
+    EXPECT_EQ(ExitProgram(exit), 9);
+    EXPECT_FALSE(netware::HoldsLock(MailboxPath));
+    EXPECT_FALSE(LockFileLeft("FRED"));
+    EXPECT_EQ(ReadFile(Path("FRED")), text);
 }
 
 TEST_F(MainSequenceTest, MailArrivingDuringTheRunIsShownBeforeTheEnd) {

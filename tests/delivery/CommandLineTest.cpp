@@ -11,6 +11,8 @@
 #include "delivery/FirstView.h"
 #include "frame/FatalError.h"
 #include "frame/Program.h"
+#include "platform/Faults.h"
+#include "platform/Files.h"
 
 namespace delivery::test {
 namespace {
@@ -97,6 +99,46 @@ TEST_F(CommandLineTest, ALockedMailboxEndsWithCodeElevenAndTheSenderKeepsTheCopy
     EXPECT_NE(MailboxText("ANN").find("FRED ANN JOE \r\n"), std::string::npos);
     EXPECT_NE(MailboxText("FRED").find("FRED ANN JOE \r\n"), std::string::npos);
 }
+
+// Once the message has gone out, the code tells a script whether every
+// addressee got it, never whether the sender's own copy was kept: a retry on
+// any other code would send it twice.
+struct CopyNotKept {
+    const char* Name;
+    platform::FaultPoint Point;
+    int After;   // locks or renames before the end of the run
+    bool Missed;  // one address word names nobody
+    int Code;
+};
+
+void PrintTo(const CopyNotKept& c, std::ostream* os) { *os << c.Name; }
+
+class CopyNotKeptTest : public CommandLineTest, public ::testing::WithParamInterface<CopyNotKept> {};
+
+TEST_P(CopyNotKeptTest, EndsWithTheCodeOfTheDelivery) {
+    const CopyNotKept& c = GetParam();
+    MakeMailbox("ANN");
+    WriteNote("x\n");
+    // Both lock attempts at the end fail, or the rewrite does.
+    platform::ScopedFault fault(c.Point, EACCES, c.After, 2);
+    frame::FatalExit exit = Run({"note.txt", "ANN", c.Missed ? "NOBODY" : "ANN"});
+    EXPECT_EQ(exit.Code, c.Code);
+    EXPECT_NE(exit.Text.find("the sender's copy could not be kept."), std::string::npos) << exit.Text;
+    EXPECT_NE(MailboxText("ANN").find("\r\nx\r\n\f\r\n"), std::string::npos);
+    EXPECT_FALSE(platform::Exists(MailPath("FRED")) && MailboxText("FRED").find("x\r\n") != std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CopyNotKeptTest,
+    ::testing::Values(CopyNotKept{"RewriteFailsAfterEveryoneGotIt", platform::FaultPoint::Rename, 0, false,
+                                  frame::ExitOwnCopyNotKept},
+                      CopyNotKept{"RewriteFailsAfterAMissedAddressee", platform::FaultPoint::Rename, 0, true,
+                                  frame::ExitNotAllServed},
+                      // The start and ANN take their locks first.
+                      CopyNotKept{"EndLockFailsAfterEveryoneGotIt", platform::FaultPoint::LockTmpFile, 2, false,
+                                  frame::ExitOwnCopyNotKept},
+                      CopyNotKept{"EndLockFailsAfterAMissedAddressee", platform::FaultPoint::LockTmpFile, 2, true,
+                                  frame::ExitNotAllServed}));
 
 // When mail arrives during the run, the main sequence goes round again and
 // the user may read on; a receipt sent then must not hide from the script

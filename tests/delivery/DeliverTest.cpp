@@ -102,17 +102,56 @@ TEST_F(DeliverTest, LockedAndUnopenableMailboxesAreReportedAndTheOthersStillServ
     EXPECT_TRUE(store::MailboxChanged);
 }
 
-TEST_F(DeliverTest, AFailedWriteIsReportedAndTheMailboxProtectedAndUnlocked) {
-    MakeMailbox("ANN");
-    Addressees({"ANN"});
-    Compose({"first"});
-    platform::ScopedFault fault(platform::FaultPoint::BlockWrite, EIO);
+// An append that fails (a full disk, a failed close) is cut back off under
+// the lock: the addressee gets no part of the message, no notice and no
+// new-mail signal; only when even that fails does the part stay, and the
+// status line says so.
+struct FailedAppend {
+    const char* Name;
+    std::vector<std::pair<platform::FaultPoint, int>> Faults;
+    bool PartStays;
+    std::string Status;
+};
+
+void PrintTo(const FailedAppend& c, std::ostream* os) { *os << c.Name; }
+
+class FailedAppendTest : public DeliverTest, public ::testing::WithParamInterface<FailedAppend> {};
+
+TEST_P(FailedAppendTest, IsUndoneUnderTheLockAndNoticesStay) {
+    const FailedAppend& c = GetParam();
+    UseNetWare();
+    Shell.LoggedOn = {"ANN", "JOE"};
+    const std::string old = "old message\r\n\f\r\n";
+    MakeMailbox("ANN", old);
+    MakeMailbox("JOE");
+    Addressees({"ANN", "JOE"});
+    Compose({"first"}).Flags.Add('I');
+    // JOE is served first, and fine: the faults meet ANN's append.
+    for (auto [point, err] : c.Faults)
+        platform::InjectFault(point, err, point == platform::FaultPoint::BlockUndo ? 0 : 1);
     const int unserved = DeliverMessage();
-    EXPECT_NE(Display.Transcript.find("ANN - unable to finish writing to mailbox.  Strike a key"), std::string::npos);
+    platform::ClearFaults();
+
+    const std::string message = Stored("FRED ANN JOE", "IU", "first\r\n");
+    EXPECT_EQ(MailboxText("JOE"), message);
+    EXPECT_EQ(MailboxText("ANN"), c.PartStays ? old + message : old);
+    EXPECT_NE(Display.Transcript.find("ANN " + c.Status + "Strike a key"), std::string::npos);
     EXPECT_EQ(unserved, 1);
-    EXPECT_EQ(Attributes(MailPath("ANN")), 0x23);   // "+rh" still applied
+    EXPECT_EQ(Attributes(MailPath("ANN")), c.PartStays ? 0x23 : 0x03);
+    ASSERT_EQ(Shell.Broadcasts.size(), 1u);   // JOE's only
     EXPECT_FALSE(netware::HoldsLock(MailPath("ANN")));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedAppendTest,
+    ::testing::Values(
+        FailedAppend{"WriteFails", {{platform::FaultPoint::BlockWrite, ENOSPC}}, false,
+                     "- unable to finish writing to mailbox.  "},
+        FailedAppend{"CloseFails", {{platform::FaultPoint::BlockClose, EIO}}, false,
+                     "- unable to finish writing to mailbox.  "},
+        FailedAppend{"UndoFailsToo",
+                     {{platform::FaultPoint::BlockClose, EIO}, {platform::FaultPoint::BlockUndo, EIO}}, true,
+                     "- unable to finish writing to mailbox; part of it stays.  "}));
 
 TEST_F(DeliverTest, AMessageWithoutBodyOrFileIsNotSent) {
     Addressees({"ANN"});

@@ -176,6 +176,23 @@ TEST_F(TransferTest, TheNoticeNamesTheBareFile) {
     EXPECT_EQ(Shell.Broadcasts[0], "FRED has just mailed you the file, MyFile.txt");
 }
 
+// Told only once the message is in the mailbox; when it never got there the
+// copy would never be collected, so it goes.
+TEST_F(TransferTest, ACopyForAnAddresseeWhoGotNothingIsRemovedAndNotAnnounced) {
+    UseNetWare();
+    Shell.LoggedOn = {"JOE"};
+    store::Message& m = PrepareTransfer("x");
+    // The copy's one block passes; the append to JOE's mailbox fails.
+    platform::ScopedFault full(platform::FaultPoint::BlockWrite, ENOSPC, 1);
+    EXPECT_EQ(DeliverMessage(), 1);
+    EXPECT_TRUE(Copies().empty());
+    EXPECT_TRUE(Shell.Broadcasts.empty());
+    EXPECT_EQ(m.TransferField, "");
+    EXPECT_FALSE(m.Flags.Has('T'));
+    EXPECT_NE(Display.Transcript.find("Transfer successful."), std::string::npos);
+    EXPECT_NE(Display.Transcript.find("JOE - unable to finish writing to mailbox."), std::string::npos);
+}
+
 TEST_F(TransferTest, AFailedCopyDropsTheFileButDeliversTheMessage) {
     store::Message& m = PrepareTransfer("");
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The lock on a mailbox between real runs: a fresh foreign lock file ends
-# the run with code 8 and shows who holds it, a stale one is cleared, a live
-# holder's lock always stands (even one naming the same user), a lock let go
-# within the attempts is waited for, and the program's own entry.
+# the run with code 8 and shows who holds it, a stale one is cleared, the
+# lock of a killed run and lock files that hold no lock are taken over at
+# once, a live holder's lock always stands (even one naming the same user),
+# a lock let go within the attempts is waited for, and the program's own
+# entry and tag.
 . "$E2E_LIB/common.sh"
 . "$E2E_LIB/mailbox.sh"
 
@@ -89,6 +91,46 @@ for bytes in "" "10:29:00  Lock"; do
     check "lock file [$bytes]: nothing shown" out_lacks "Locked by"
 done
 
+# --- lock files no run holds, and that show it ---------------------------
+# A run killed while it holds FRED's lock (at the notice of newly arrived
+# mail): its entry is fresh and names FRED, but its tag proves it dead, so
+# ANN's delivery takes it over at once, and so does FRED's next run.
+fresh_box
+tmux_start killed fred
+check "killed holder: reading" tmux_wait killed "First line"
+message "JIM FRED" "$(stamp)" U "Arrived" "Body" >>"$BOX"
+set_attr "$BOX" $((0x23))
+tmux_keys killed q
+check "killed holder: at the notice, holding the lock" tmux_wait killed "You have more new messages waiting."
+PID=$(mail_pid killed)
+kill -9 "$PID"
+check "killed holder: gone" wait_ended "$PID"
+check "killed holder: its lock file left" [ -e "$BOX.LOK" ]
+printf 'After the kill\r\n' >"$E2E_WORK/after.txt"
+run_headless ann "" after.txt FRED
+check "killed holder: ANN's delivery served (code $RC)" [ "$RC" -eq 0 ]
+check "killed holder: the dead lock cleared" out_has "Locked by fred - Old lock cleared"
+check "killed holder: delivered" grep -q "After the kill" "$BOX"
+run_headless fred "Q"
+check "killed holder: FRED's next run (code $RC)" [ "$RC" -eq 0 ]
+check "killed holder: no lock left" [ ! -e "$BOX.LOK" ]
+
+# Garbage, a symbolic link to a file outside, a directory: no lock at all.
+# Taken over at once, and the file the link names is never touched.
+printf 'precious\n' >"$E2E_WORK/outside"
+for hostile in garbage link directory; do
+    fresh_box
+    case $hostile in
+    garbage) head -c 60 /dev/zero | tr '\0' 'x' >"$BOX.LOK" ;;
+    link) ln -s "$E2E_WORK/outside" "$BOX.LOK" ;;
+    directory) mkdir "$BOX.LOK" ;;
+    esac
+    run_headless fred "Q"
+    accepted "$hostile lock file"
+    check "$hostile lock file: the file outside untouched" [ "$(cat "$E2E_WORK/outside")" = precious ]
+    check "$hostile lock file: nothing left beside" eval '! ls -A "$E2E_MAIL" | grep -q "\.LKN$"'
+done
+
 # --- live holders ----------------------------------------------------------
 # A lock that is let go within the attempts is waited for: the holder
 # removes it a second after the run has started trying.
@@ -130,8 +172,12 @@ check "first send: code 0" [ "$RC" -eq 0 ]
 tmux_keys holder q
 check "holder: waits at the notice" tmux_wait holder "You have more new messages waiting."
 check "holder: its entry" eval 'entry_of "$BOX.LOK" | grep -qxE "[0-2][0-9]:[0-5][0-9]:[0-5][0-9]  Locked by fred"'
-check "holder: the entry ends with one NUL" [ "$(tail -c1 "$BOX.LOK" | od -An -tu1 | tr -d ' ')" = 0 ]
-check "holder: the entry is 25 bytes" [ "$(wc -c <"$BOX.LOK")" -eq 25 ]
+check "holder: the entry ends with its NUL at byte 25" [ "$(head -c 25 "$BOX.LOK" | tail -c1 | od -An -tu1 | tr -d ' ')" = 0 ]
+# After it the tag: this boot, the holder's process, a copy of time and name.
+HOLDER_TIME=$(entry_of "$BOX.LOK" | cut -c1-8)
+check "holder: the tag after the entry" eval '[ "$(tail -c +26 "$BOX.LOK" | tr "\0" "\n" | head -n 1)" = \
+    "TAG $(cat /proc/sys/kernel/random/boot_id) $(mail_pid holder) $HOLDER_TIME fred" ]'
+check "holder: the tag ends with a NUL" [ "$(tail -c1 "$BOX.LOK" | od -An -tu1 | tr -d ' ')" = 0 ]
 SNAPSHOT=$(cat "$BOX")
 
 run_headless fred "Q"

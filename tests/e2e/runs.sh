@@ -241,10 +241,8 @@ span_ms=$(( ($(date +%s%N) - started) / 1000000 + 1 ))
 count=$((count - 1))
 torn=0 midway=0
 for round in $(seq 1 20); do
-    # A killed run leaves its lock; the next run would spend the attempts
-    # (about five seconds) on it before taking it over, and the kill would
-    # always fall there. Taking over is tested below and in locks.sh.
-    rm -f "$BOX.LOK"
+    # A killed run leaves its lock file; its tag proves the run dead, so the
+    # next run takes it over at once.
     run_deleting
     PID=$!
     if [ $((round % 2)) -eq 0 ]; then

@@ -1,5 +1,6 @@
 // A lock file left by a run that has ended, judged by its entry: the user's
-// own, too short to hold an entry, stale in either direction, or standing.
+// own, too short to hold an entry, stale in either direction, no lock entry
+// at all, or standing.
 
 #include <cstdio>
 
@@ -43,6 +44,7 @@ TEST_P(LockEntryRules, DecideTheLockAndWhatIsShown) {
         char time[16];
         std::snprintf(time, sizeof time, "%02d:%02d:15", c.Hour, c.Minute);
         std::string entry = time + "  Locked by "s + c.Id + '\0';
+        entry += netware::LockTag(entry);
         after.resize(std::max(after.size(), entry.size()));
         after.replace(0, entry.size(), entry);
     }
@@ -80,18 +82,24 @@ INSTANTIATE_TEST_SUITE_P(
                   "10:29:00  Locked by BOBBY"},
         EntryCase{"BobbyDoesNotTakeBobsLock", "10:29:00  Locked by BOB\0"s, 10, 30, false, "BOBBY", false,
                   "10:29:00  Locked by BOB"},
-        EntryCase{"OwnNameFirstDoesNotCount", " FRED\0"s + std::string(20, '.'), 10, 30, false, "FRED", false, " FRED"},
-        EntryCase{"OldEntryWithoutColonStands", "10-24-00  Locked by BOB\0"s, 10, 30, false, "FRED", false,
-                  "10-24-00  Locked by BOB"},
-        EntryCase{"GarbageWithoutNulStands", std::string(40, 'x'), 10, 30, false, "FRED", false, ""},
-        EntryCase{"GarbageWithColonCountsAsMidnight", "ab:" + std::string(30, 'z'), 0, 4, false, "FRED", false,
+        // No copy of the system writes a file without a NUL in its first 79
+        // bytes or without ":" as its third byte: it holds no lock, even on
+        // a list.
+        EntryCase{"OwnNameFirstIsNoEntryAndNotOwn", " FRED\0"s + std::string(20, '.'), 10, 30, false, "FRED", true,
+                  " FRED - Old lock cleared"},
+        EntryCase{"EntryWithoutColonIsNoEntry", "10-29-00  Locked by BOB\0"s, 10, 30, false, "FRED", true,
+                  "10-29-00  Locked by BOB - Old lock cleared"},
+        EntryCase{"NoEntryIsTakenOverOnAListToo", "10-29-00  Locked by BOB\0"s, 10, 30, true, "FRED", true,
+                  "10-29-00  Locked by BOB - Old lock cleared"},
+        EntryCase{"NoEntryNamingTheUserIsTakenSilently", "10-29-00  Locked by FRED\0"s, 10, 30, true, "FRED", true,
                   ""},
-        EntryCase{"GarbageWithColonIsStaleLaterInTheDay", "ab:" + std::string(30, 'z'), 10, 30, false, "FRED",
-                  true, "- Old lock cleared"},
+        EntryCase{"GarbageWithoutNul", std::string(40, 'x'), 10, 30, false, "FRED", true, "- Old lock cleared"},
+        EntryCase{"GarbageWithColonButNoNul", "ab:" + std::string(30, 'z'), 0, 4, false, "FRED", true,
+                  "- Old lock cleared"},
         EntryCase{"LongerThan79BytesIsReadUpTo79", Bob3MinutesAgo + std::string(100, '#'), 10, 30, false, "FRED",
                   false, "10:27:00  Locked by BOB"},
         EntryCase{"NulBeyond79BytesIsNotSeen", "10:27:00  Locked by " + std::string(70, 'B') + "\0"s, 10, 30,
-                  true, "FRED", false, ""}));
+                  true, "FRED", true, "- Old lock cleared"}));
 
 } // namespace
 } // namespace nwtest

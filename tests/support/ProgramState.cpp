@@ -27,6 +27,7 @@ namespace testsupport {
 void ResetProgramState() {
     netware::ReleaseAllLocks();
     netware::ResetNetWare();
+    netware::ResetLockSweeps();
     app::ForgetShellChoice();
     platform::SetHost(nullptr);
 
