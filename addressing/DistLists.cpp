@@ -98,7 +98,7 @@ void OpenDistList() {
     if (file.Error != 0) {
         // Editing an empty list would replace the unreadable one on saving.
         GiveUpList();
-        TellUser(" cannot be read (error " + std::to_string(platform::DosErrorCode(file.Error, path)) + ").");
+        TellUser(" cannot be read (error " + platform::DosErrorText(file.Error, path) + ").");
         return;
     }
     auto text = ReadListForEditing(file.Data);
@@ -126,7 +126,7 @@ void SaveDistList() {
     DistLines.clear();
     OpenListLock.reset();
     if (err != 0)
-        TellUser(" could not be saved (error " + std::to_string(platform::DosErrorCode(err, path)) +
+        TellUser(" could not be saved (error " + platform::DosErrorText(err, path) +
                  "); the list is unchanged.");
 }
 

@@ -32,6 +32,7 @@ void ExpandAddressList(std::string_view text) {
         if (end == std::string_view::npos) end = text.size();
         const std::string_view word = text.substr(pos, end - pos);
         if (!ExpandAddressWord(word)) {
+            term::ErrorLines error;
             term::Write("Addressee, \"");
             term::Write(word);
             term::WriteLn("\", is not known to the mail system.");

@@ -20,6 +20,11 @@ namespace app {
 using namespace frame;
 namespace {
 
+void RefuseUnlockable() {
+    std::string cause = netware::LockFailureText(MailboxPath);
+    if (!cause.empty()) FatalError(1, "Unable to open mailbox file " + MailboxPath + " (" + cause + ")");
+}
+
 void LockAtStart() {
     netware::LockMailbox(MailboxPath, false);
     // A hangup while the lock was awaited: nothing is loaded yet, so the run
@@ -29,8 +34,9 @@ void LockAtStart() {
         FatalError(0, "");
     }
     if (netware::LockHeld) return;
-    // Without its directory the lock fails at once; what the user must learn
-    // then is that the mailbox cannot be opened, not that it is locked.
+    // A lock that could not even be made: what the user must learn is that
+    // the mailbox cannot be opened, and why, not that it is locked.
+    RefuseUnlockable();
     if (platform::KindOf(MailDir) != platform::FileKind::Directory) store::OpenMailbox();
     FatalError(8, UserId + "'" + "s mailbox is locked.");
 }
@@ -55,19 +61,26 @@ void RunMailboxScreen() {
 enum class Sent { Nothing, ToEveryone, NotToEveryone };
 
 [[noreturn]] void OwnCopyNotKept(Sent sent) {
+    std::string cause = netware::LockFailureText(MailboxPath);
+    if (!cause.empty()) cause = " (" + cause + ")";
     if (sent == Sent::NotToEveryone)
         FatalError(ExitNotAllServed,
-                   "The message did not reach every addressee, and the sender's copy could not be kept.");
-    FatalError(ExitOwnCopyNotKept, "The message reached every addressee, but the sender's copy could not be kept.");
+                   "The message did not reach every addressee, and the sender's copy could not be kept." + cause);
+    FatalError(ExitOwnCopyNotKept,
+               "The message reached every addressee, but the sender's copy could not be kept." + cause);
 }
 
 void LockAtEnd(Sent sent) {
     netware::LockMailbox(MailboxPath, false);
     if (netware::LockHeld) return;
-    term::WriteLn("Mailbox locked - trying again . . .");
-    netware::LockMailbox(MailboxPath, false);
-    if (netware::LockHeld) return;
+    // A lock file that cannot be made at all will not be made a moment later.
+    if (netware::LockFailureCause() == 0) {
+        term::WriteLn("Mailbox locked - trying again . . .");
+        netware::LockMailbox(MailboxPath, false);
+        if (netware::LockHeld) return;
+    }
     if (sent != Sent::Nothing) OwnCopyNotKept(sent);
+    RefuseUnlockable();
     FatalError(8, "Unable to write to mailbox");
 }
 

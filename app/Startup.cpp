@@ -1,8 +1,11 @@
 #include "app/Startup.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
 
+#include "app/Check.h"
+#include "app/CommandLine.h"
 #include "app/Exit.h"
 #include "app/MainSequence.h"
 #include "app/ShellChoice.h"
@@ -28,27 +31,31 @@ namespace app {
 using namespace frame;
 namespace {
 
-// A parameter that begins with "/" is a switch only when no file or
-// directory of that name exists, so absolute paths can be sent.
-bool IsSwitch(const std::string& param) {
-    if (param == "--help") return true;
-    return !param.empty() && param[0] == '/' && !platform::Exists(param);
-}
-
 void HandleSwitches() {
-    while (FirstArg <= ParamCount() && IsSwitch(ParamStr(FirstArg))) {
+    while (FirstArg <= ParamCount()) {
         std::string text = ParamStr(FirstArg);
-        char kind = text == "--help" ? '?' : UpperCase(text.substr(1, 1)).c_str()[0];
-        if (kind == '?') {
-            help::ShowHelp('S');
-            FatalError(0, "");
-        } else if (kind == 'D') {
-            // Linux has no drives: "/Dx:..." names a drive that cannot exist.
-            if (text.find(':') == 3) FatalError(6, "Invalid drive, \"" + text.substr(2, 2) + "\"");
-            std::string dir = text.substr(2);
-            if (platform::ChangeDirectory(dir) != 0) FatalError(6, "Invalid directory, \"" + dir + "\"");
-        } else {
-            FatalError(7, "Invalid switch  " + text);
+        SwitchKind kind = KindOfSwitch(text);
+        if (kind == SwitchKind::None) return;
+        if (kind == SwitchKind::EndOfSwitches) {
+            ++FirstArg;
+            return;
+        }
+        if (kind == SwitchKind::Invalid) FatalError(7, "Invalid switch  " + text, NotMailxHint());
+        // --check and --quiet were read before the console was taken; --help
+        // and --version never come this far.
+        if (kind == SwitchKind::Slash) {
+            char letter = UpperCase(text.substr(1, 1)).c_str()[0];
+            if (letter == '?') {
+                help::ShowHelp('S');
+                FatalError(0, "");
+            } else if (letter == 'D') {
+                // Linux has no drives: "/Dx:..." names a drive that cannot exist.
+                if (text.find(':') == 3) FatalError(6, "Invalid drive, \"" + text.substr(2, 2) + "\"");
+                std::string dir = text.substr(2);
+                if (platform::ChangeDirectory(dir) != 0) FatalError(6, "Invalid directory, \"" + dir + "\"");
+            } else {
+                FatalError(7, "Invalid switch  " + text);
+            }
         }
         ++FirstArg;
     }
@@ -79,6 +86,16 @@ void Identify() {
     if (kind == platform::FileKind::Regular || kind == platform::FileKind::Other)
         FatalError(3, "MAIL must name the shared mail directory, but it names " + mail +
                           ", which is not a directory.  Unable to continue");
+    if (kind == platform::FileKind::Missing) {
+        // Said here, before any mailbox is opened: a path that leads nowhere
+        // is a set-up mistake, not a mailbox that cannot be opened.
+        int err = platform::LookUpError(dir == "/" ? dir : dir.substr(0, dir.size() - 1));
+        std::string why = err == ENOENT || err == ENOTDIR || err == 0
+                              ? "which does not exist"
+                              : "which cannot be reached (" + platform::SystemWords(err) + ")";
+        FatalError(3, "MAIL must name the shared mail directory, but it names " + mail + ", " + why +
+                          ".  Unable to continue");
+    }
     MailDir = dir;
     if (kind == platform::FileKind::Directory && !platform::UserXattrsSupported(MailDir))
         FatalError(ExitNoExtendedAttributes, "The file system of " + MailDir +
@@ -109,20 +126,40 @@ void StartUp() {
     StartDirectory = DriveDirectory(0);
     HandleSwitches();
     Identify();
+    if (CheckOnly) CheckForNewMail();
     CommandLineSend = FirstArg < ParamCount();
+    // Headless, the keys of a lone name's mailbox screen would be whatever
+    // was piped in for a send: "echo text | dirmail BOB" must not delete
+    // or edit anything. A quiet run only ever sends.
+    bool loneName = FirstArg == ParamCount() && ParamStr(FirstArg) != "?";
+    if (!CommandLineSend && ((loneName && platform::RunningHeadless()) || QuietRun))
+        FatalError(5, "Addressees cannot be found", SendNeedsHint());
     MainSequence();
 }
 
 int RunMail(int argc, char** argv) {
     Params.assign(argv + 1, argv + argc);
-    if (!Params.empty() && Params[0] == "--version") {
+    const CommandLineOptions options = ScanCommandLine();
+    if (options.Help) {
+        std::fputs(UsageText().c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : ExitIoFailure;
+    }
+    if (options.Version) {
         std::printf("Mail v%s (dirmail %s)\n", std::string(VersionText).c_str(),
                     std::string(platform::PackageVersion()).c_str());
         return 0;
     }
     // The doctor only reads: it needs no screen, no user name and no lock.
-    if (!Params.empty() && Params[0] == "--doctor") return doctor::RunDoctor(std::cout, std::cerr);
-    platform::ConsoleSession session;
+    if (options.Doctor) return doctor::RunDoctor(std::cout, std::cerr);
+    QuietRun = options.Quiet;
+    CheckOnly = options.Check;
+    // A check and a quiet send never wait for a key; a message read from
+    // standard input leaves no keys there.
+    platform::ConsoleOptions console;
+    console.Keys = !options.Check && !options.Quiet && !options.TextFromInput;
+    console.Terminal = console.Keys;
+    console.Quiet = options.Check || options.Quiet;
+    platform::ConsoleSession session(console);
     int code = 0;
     try {
         try {
@@ -135,17 +172,10 @@ int RunMail(int argc, char** argv) {
         try {
             code = ExitProgram(exit);
         } catch (const platform::IoFailure& failure) {
-            term::Write("Runtime error ");
-            term::WriteNum(failure.Code);
-            term::WriteLn();
-            code = failure.Code;
+            code = ReportIoFailure(failure);
         }
     } catch (const platform::IoFailure& failure) {
-        term::WriteLn();
-        term::Write("Runtime error ");
-        term::WriteNum(failure.Code);
-        term::WriteLn();
-        code = failure.Code;
+        code = ReportIoFailure(failure);
     } catch (const platform::ImmediateExit& exit) {
         code = exit.Code;
     }

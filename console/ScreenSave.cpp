@@ -57,6 +57,7 @@ void DetectScreen() {
     }
     screen.SetDisplay(display);
     if (ScreenAdapter == Adapter::Undetected) {
+        term::ErrorLines error;
         term::WriteLn();
         term::Write("Error : Cannot detect the type of screen in use");
         term::Bell();

@@ -1,13 +1,35 @@
 #include "addressing/Expansion.h"
 #include "addressing/Prompt.h"
+#include "console/TextEditor.h"
 #include "delivery/Compose.h"
 #include "delivery/Deliver.h"
 #include "frame/FatalError.h"
 #include "frame/Program.h"
+#include "platform/TermIo.h"
 #include "store/Mailbox.h"
 #include "store/Ring.h"
 
 namespace delivery {
+namespace {
+
+std::string Lines(int count) { return std::to_string(count) + (count == 1 ? " line" : " lines"); }
+
+// Sent all the same, but a script's user must learn that the message is
+// not the whole file.
+void ReportLimits(const std::string& file, const TextLimits& limits) {
+    const std::string name = file == "-" ? "standard input" : file;
+    if (term::WhereX() > 1) term::WriteLn();
+    term::ErrorLines error;
+    if (limits.LinesLeftOut > 0)
+        term::WriteLn("Only the first " + std::to_string(console::MaxBodyLines) + " lines of " + name +
+                      " were sent (a message holds at most " + std::to_string(console::MaxBodyLines) +
+                      "): " + Lines(limits.LinesLeftOut) + " left out.");
+    if (limits.LinesCut > 0)
+        term::WriteLn(Lines(limits.LinesCut) + " of " + name +
+                      " were cut to 79 characters (a message line holds at most 79).");
+}
+
+} // namespace
 
 int CommandLineSendMessage() {
     if (!addressing::PromptAddressees()) frame::FatalError(5, "Addressees cannot be found");
@@ -16,11 +38,14 @@ int CommandLineSendMessage() {
     store::NewMessage();
     TransferName.clear();
     const std::string file = frame::ParamStr(frame::FirstArg);
-    ReadTextLines(file, store::Current().Body);
+    TextLimits limits;
+    if (file == "-") ReadStandardInputLines(store::Current().Body, &limits);
+    else ReadTextLines(file, store::Current().Body, &limits);
     if (store::Current().Body.empty()) frame::FatalError(4, file + " does not exist, or is empty");
     store::StampMessage();
     const int unserved = DeliverMessage();
     frame::CommandLineSend = false;
+    if (limits.LinesLeftOut > 0 || limits.LinesCut > 0) ReportLimits(file, limits);
     // An unknown word is an addressee who did not get the message: the exit
     // code must tell a script so.
     return unserved + (someUnknown ? 1 : 0);

@@ -26,7 +26,14 @@ void ChooseMessageFlags(bool copying = false);
 void ShowYesNo(bool on);
 int AskFileName(std::string& name);
 int TryOpenFile(const std::string& name);
-void ReadTextLines(const std::string& path, store::LineList& head);
+// What reading a text file into a message had to leave out.
+struct TextLimits {
+    int LinesLeftOut = 0;   // lines after the first MaxBodyLines
+    int LinesCut = 0;       // lines cut to 79 characters
+};
+void ReadTextLines(const std::string& path, store::LineList& head, TextLimits* limits = nullptr);
+// The same from standard input ("-" as the file of a command-line send).
+void ReadStandardInputLines(store::LineList& head, TextLimits* limits = nullptr);
 
 // The file-name field: 65 columns of "!" to "~" without "*" and "?".
 inline constexpr int FileNameWidth = 65;

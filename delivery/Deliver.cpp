@@ -9,6 +9,7 @@
 #include "netware/Locking.h"
 #include "netware/NetWare.h"
 #include "platform/BlockIo.h"
+#include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/TermIo.h"
 #include "store/Mailbox.h"
@@ -52,19 +53,34 @@ int CutAtEndOfText(platform::BlockWriter& file) {
 
 enum class AppendOutcome { Written, NotOpened, Undone, NotUndone };
 
+struct Appended {
+    AppendOutcome Outcome;
+    int Err = 0;   // what stopped it
+};
+
 // The message with one write, so that a concurrent reader or a crash never
 // sees half of it joined to another. A write that fails midway (a full
 // disk) is cut back off, still under the lock: the addressee must never get
 // part of a message that the sender is told was not delivered, and the next
 // delivery would make that part a message of its own.
-AppendOutcome AppendMessage(const std::string& path, const std::string& text) {
+Appended AppendMessage(const std::string& path, const std::string& text) {
     platform::BlockWriter file;
-    if (file.Open(path, platform::BlockWriter::Mode::Append) != 0) return AppendOutcome::NotOpened;
+    if (int err = file.Open(path, platform::BlockWriter::Mode::Append)) return {AppendOutcome::NotOpened, err};
     int err = CutAtEndOfText(file);
     if (!err) err = file.Write(EndOfTornMessage(file) + text);
-    if (err) return file.Undo() == 0 ? AppendOutcome::Undone : AppendOutcome::NotUndone;
-    if (file.Close() != 0) return file.Undo() == 0 ? AppendOutcome::Undone : AppendOutcome::NotUndone;
-    return AppendOutcome::Written;
+    if (!err) err = file.Close();
+    if (!err) return {AppendOutcome::Written, 0};
+    return {file.Undo() == 0 ? AppendOutcome::Undone : AppendOutcome::NotUndone, err};
+}
+
+// An addressee not served: the rest of the line, with the reason when one
+// is known, goes out with the other errors.
+void NotServed(std::string_view text, const std::string& reason) {
+    term::ErrorLines error;
+    term::Write(text);
+    if (!reason.empty()) term::Write(" (" + reason + ")");
+    term::Write("  ");
+    frame::WaitForKey();
 }
 
 // The notices go out only once the message is in the mailbox.
@@ -95,8 +111,7 @@ bool DeliverTo(const std::string& name, store::Message& message, const std::stri
     std::string path = frame::MailDir + name;
     netware::LockMailbox(path, false);
     if (!netware::LockHeld) {
-        term::Write("- mailbox locked.  ");
-        frame::WaitForKey();
+        NotServed("- mailbox locked.", netware::LockFailureText(path));
         return false;
     }
     bool served = true;
@@ -104,7 +119,9 @@ bool DeliverTo(const std::string& name, store::Message& message, const std::stri
     // after the append: system off, and the new-mail signal with read-only
     // and hidden (Linux keeps no archive bit of its own). That is where
     // clearing them first and setting them again would have left them.
-    switch (AppendMessage(path, text)) {
+    const Appended appended = AppendMessage(path, text);
+    const std::string reason = platform::SystemWords(appended.Err);
+    switch (appended.Outcome) {
     case AppendOutcome::Written:
         frame::ApplyAttrSpec("-s+arh", path);
         SendNotices(name, message);
@@ -112,22 +129,19 @@ bool DeliverTo(const std::string& name, store::Message& message, const std::stri
     case AppendOutcome::NotOpened:
         // Left unprotected, as clearing the attributes before the open leaves it.
         frame::ApplyAttrSpec("-rhs", path);
-        term::Write("- unable to open mailbox.  ");
-        frame::WaitForKey();
+        NotServed("- unable to open mailbox.", reason);
         served = false;
         break;
     case AppendOutcome::Undone:
         // The mailbox is as it was: no new-mail signal.
         frame::ApplyAttrSpec("-s+rh", path);
-        term::Write("- unable to finish writing to mailbox.  ");
-        frame::WaitForKey();
+        NotServed("- unable to finish writing to mailbox.", reason);
         served = false;
         break;
     case AppendOutcome::NotUndone:
         // Part of the message stays: its owner should look.
         frame::ApplyAttrSpec("-s+arh", path);
-        term::Write("- unable to finish writing to mailbox; part of it stays.  ");
-        frame::WaitForKey();
+        NotServed("- unable to finish writing to mailbox; part of it stays.", reason);
         served = false;
         break;
     }

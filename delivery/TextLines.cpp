@@ -91,11 +91,16 @@ bool AllUtf8(const std::vector<RawLine>& lines) {
 }
 
 // Tabs stop at every eighth column, so words stay apart; other control
-// characters go. At most 79 characters are kept.
-std::string CleanLine(std::string_view text) {
+// characters go. At most 79 characters are kept; Cut: a character other
+// than a blank did not fit.
+std::string CleanLine(std::string_view text, bool& cut) {
     std::string line;
+    cut = false;
     for (char c : text) {
-        if (line.size() >= MaxLineKept) break;
+        if (line.size() >= MaxLineKept) {
+            cut = cut || (c != ' ' && static_cast<unsigned char>(c) >= 32);
+            continue;
+        }
         if (c == '\t')
             line.append(TabWidth - line.size() % TabWidth, ' ');
         else if (static_cast<unsigned char>(c) >= 32)
@@ -105,19 +110,42 @@ std::string CleanLine(std::string_view text) {
     return line;
 }
 
-} // namespace
-
-void ReadTextLines(const std::string& path, store::LineList& head) {
-    head = {};
-    platform::BlockReader reader;
-    if (reader.Open(path) != 0) return;
-    ByteSource in(reader, path);
+void ReadLines(platform::BlockReader& reader, const std::string& name, store::LineList& head, TextLimits* limits) {
+    ByteSource in(reader, name);
     std::vector<RawLine> lines;
     while (!in.AtEnd() && lines.size() < static_cast<size_t>(console::MaxBodyLines))
         lines.push_back(ReadLine(in));
     const bool utf8 = AllUtf8(lines);
-    for (const RawLine& line : lines)
-        head.push_back({CleanLine(utf8 ? platform::Utf8ToCp437(line.Bytes) : line.Bytes)});
+    for (const RawLine& line : lines) {
+        bool cut = false;
+        head.push_back({CleanLine(utf8 ? platform::Utf8ToCp437(line.Bytes) : line.Bytes, cut)});
+        if (limits && (cut || line.Cut)) ++limits->LinesCut;
+    }
+    if (!limits) return;
+    // Only counted: what a send left out must be said.
+    while (!in.AtEnd()) {
+        in.SkipToLineEnd();
+        if (!in.AtEnd()) in.Take();
+        ++limits->LinesLeftOut;
+    }
+}
+
+} // namespace
+
+void ReadTextLines(const std::string& path, store::LineList& head, TextLimits* limits) {
+    head = {};
+    if (limits) *limits = {};
+    platform::BlockReader reader;
+    if (reader.Open(path) != 0) return;
+    ReadLines(reader, path, head, limits);
+}
+
+void ReadStandardInputLines(store::LineList& head, TextLimits* limits) {
+    head = {};
+    if (limits) *limits = {};
+    platform::BlockReader reader;
+    if (reader.OpenStandardInput() != 0) return;
+    ReadLines(reader, "standard input", head, limits);
 }
 
 } // namespace delivery

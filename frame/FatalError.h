@@ -10,9 +10,15 @@ namespace frame {
 struct FatalExit {
     int Code;
     std::string Text;
+    std::string Hint;     // a line after the error that says what to do instead
+    bool Silent = false;  // the exit status alone tells the outcome
 };
 
 [[noreturn]] void FatalError(int code, std::string_view text);
+[[noreturn]] void FatalError(int code, std::string_view text, std::string_view hint);
+// Ends as code 0 does (nothing shown, the screen restored), with Code as
+// the exit status: an answer, not an error.
+[[noreturn]] void EndWithStatus(int code);
 
 
 } // namespace frame

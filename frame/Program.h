@@ -17,6 +17,10 @@ inline std::string MailboxPath;     // MailDir + UserId
 inline std::string StartDirectory;  // the working directory at start
 inline int FirstArg = 1;            // the first parameter that is not a switch
 inline bool CommandLineSend = false;
+// --quiet: a command-line send writes nothing to standard output.
+inline bool QuietRun = false;
+// --check: only tell, by the exit status, whether new mail is waiting.
+inline bool CheckOnly = false;
 // The user has gone (hangup, terminal lost, headless input used up while a
 // key was needed): no further pass starts, the mailbox is written back.
 inline bool HungUp = false;
@@ -35,5 +39,9 @@ inline constexpr int ExitNotAllServed = 11;
 // sender's own mailbox could not be kept.
 inline constexpr int ExitOwnCopyNotKept = 12;
 inline constexpr int ExitUnknownShell = 13;
+// --check when no new mail is waiting.
+inline constexpr int ExitNoNewMail = 1;
+// An unexpected input/output failure (the usual code for I/O errors).
+inline constexpr int ExitIoFailure = 74;
 
 } // namespace frame

@@ -6,6 +6,8 @@
 namespace frame {
 
 void WaitForKey() {
+    // Nobody can answer: asking would only leave the words in the output.
+    if (term::InputEnded()) return;
     term::Write("Strike a key when ready . . . ");
     term::ReadKeyOrEnd();
     term::GotoXY(1, term::WhereY());

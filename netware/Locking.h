@@ -18,6 +18,9 @@ void UnlockMailbox(const std::string& path);
 // no retry could pass it (permission denied, no such directory, ...); 0 when
 // the lock was taken or is held by someone else.
 int LockFailureCause();
+// The same in words, naming where the lock file could not be made: "cannot
+// create files in /srv/mail: Permission denied"; empty when the cause is 0.
+std::string LockFailureText(const std::string& path);
 // The lock file of path: its name without extension, and LockExtension.
 inline constexpr std::string_view LockExtension = ".LOK";
 std::string LockFileName(const std::string& path);

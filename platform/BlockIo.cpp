@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "platform/Faults.h"
+#include "platform/TermIo.h"
 
 namespace platform {
 namespace {
@@ -31,13 +32,20 @@ int BlockReader::Open(const std::string& path) {
     return 0;
 }
 
+int BlockReader::OpenStandardInput() {
+    fd_.reset(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0));
+    return fd_ ? 0 : errno;
+}
+
 long BlockReader::Read(char* buffer, size_t size) {
     size_t done = 0;
     while (done < size) {
         if (Faulted(FaultPoint::BlockRead)) return -errno;
         ssize_t n = ::read(fd_.get(), buffer + done, size - done);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            // A hangup or a break while standard input is awaited stops
+            // the read: nothing half read may be sent.
+            if (errno == EINTR && !HangupPending()) continue;
             return -errno;
         }
         if (n == 0) break;

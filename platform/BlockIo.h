@@ -19,6 +19,9 @@ namespace platform {
 class BlockReader {
 public:
     int Open(const std::string& path);
+    // Reads standard input instead (a pipe, a file or a terminal), through
+    // a copy of it: closing the reader leaves standard input open.
+    int OpenStandardInput();
     // Fills Buffer up to Size bytes, short only at the end of the file.
     // The byte count, or minus the errno of a failed read.
     long Read(char* buffer, size_t size);

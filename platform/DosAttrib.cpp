@@ -142,10 +142,11 @@ bool Unsupported(int error) { return error == ENOTSUP || error == EOPNOTSUPP; }
 
 // The stored value, empty when the file has none (or its file system keeps
 // none); nullopt when the file is missing or its value cannot be read.
-std::optional<std::string> StoredValueOf(const std::string& path) {
+std::optional<std::string> StoredValueOf(const std::string& path, int* failure = nullptr) {
     int error = 0;
     auto value = ReadXattr(path, error);
     if (!value && (error == ENODATA || Unsupported(error))) value.emplace();
+    if (!value && failure) *failure = error;
     return value;
 }
 
@@ -188,8 +189,8 @@ std::string EncodeDosAttrib(std::string_view existing, uint32_t attr) {
     return out;
 }
 
-std::optional<uint8_t> GetDosAttributes(const std::string& path) {
-    const auto value = StoredValueOf(path);
+std::optional<uint8_t> GetDosAttributes(const std::string& path, int* error) {
+    const auto value = StoredValueOf(path, error);
     if (!value) return std::nullopt;
     return AttributeByte(*value);
 }

@@ -33,7 +33,8 @@ std::string EncodeDosAttrib(std::string_view existing, uint32_t attr);
 
 // The file's attribute byte: 0 when it carries no (or no readable) value,
 // nullopt when the file does not exist or its attributes cannot be read.
-std::optional<uint8_t> GetDosAttributes(const std::string& path);
+// Error, when given, receives the errno of a failure.
+std::optional<uint8_t> GetDosAttributes(const std::string& path, int* error = nullptr);
 
 // Stores attr as the file's attribute byte, keeping the higher bits of the
 // stored attribute word. False on failure; never creates the file.

@@ -1,6 +1,7 @@
 #include "platform/Errors.h"
 
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace platform {
@@ -35,8 +36,17 @@ int DosErrorCode(int err, const std::string& path) {
     }
 }
 
+std::string SystemWords(int err) {
+    if (const char* words = ::strerrordesc_np(err)) return words;
+    return "Unknown error " + std::to_string(err);
+}
+
+std::string DosErrorText(int err, const std::string& path) {
+    return std::to_string(DosErrorCode(err, path)) + ": " + SystemWords(err);
+}
+
 void RaiseIoFailure(int err, const std::string& path) {
-    throw IoFailure{DosErrorCode(err, path)};
+    throw IoFailure{DosErrorCode(err, path), err, path};
 }
 
 } // namespace platform

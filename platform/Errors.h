@@ -10,10 +10,18 @@ namespace platform {
 // EISDIR 2, EMFILE/ENFILE 4, EACCES/EPERM/EROFS 5, and so on.
 int DosErrorCode(int err, const std::string& path = {});
 
+// The system's own words for errno Err ("No space left on device"), in
+// English whatever the locale, as the rest of the program's texts are.
+std::string SystemWords(int err);
+// The DOS code with the system's words: "39: No space left on device".
+std::string DosErrorText(int err, const std::string& path = {});
+
 // An unexpected input/output failure: the program ends at once with
-// "Runtime error " and the code as its exit status.
+// "Runtime error ", the code and the system's words.
 struct IoFailure {
-    int Code;
+    int Code;          // the DOS error code
+    int Err = 0;       // the errno behind it
+    std::string Path;  // the file it concerned, when known
 };
 
 [[noreturn]] void RaiseIoFailure(int err, const std::string& path = {});

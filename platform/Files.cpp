@@ -50,6 +50,11 @@ FileKind KindOf(const std::string& path) {
 
 bool Exists(const std::string& path) { return KindOf(path) != FileKind::Missing; }
 
+int LookUpError(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? 0 : errno;
+}
+
 std::optional<FileId> IdOf(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;

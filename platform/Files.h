@@ -26,6 +26,10 @@ struct ReadResult {
 enum class FileKind { Missing, Regular, Directory, Other };
 
 FileKind KindOf(const std::string& path);
+// 0 when Path can be looked up (following links), else the errno: ENOENT
+// or ENOTDIR for nothing there, EACCES for a directory on the way that
+// cannot be searched.
+int LookUpError(const std::string& path);
 bool Exists(const std::string& path);
 std::optional<FileId> IdOf(const std::string& path);
 

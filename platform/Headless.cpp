@@ -16,32 +16,52 @@ HeadlessDisplay::~HeadlessDisplay() { Finish(); }
 
 void HeadlessDisplay::Glyph(int, int, uint8_t ch, uint8_t) {
     if (utf8_)
-        AppendUtf8(pending_, Cp437ToUnicode(ch));
+        AppendUtf8(line_, Cp437ToUnicode(ch));
     else
-        pending_ += Cp437ToAscii(ch);
+        line_ += Cp437ToAscii(ch);
     lineOpen_ = true;
-    if (pending_.size() > 4096) Flush();
+    if (line_.size() > 4096) Emit();
 }
 
 void HeadlessDisplay::RowChanged(int) {
-    pending_ += '\n';
+    line_ += '\n';
+    Emit();
     lineOpen_ = false;
+    lineIsError_ = false;
+}
+
+void HeadlessDisplay::Emit() {
+    int fd = lineIsError_ ? errorFd_ : fd_;
+    if (quiet_ && !lineIsError_) {
+        line_.clear();
+        return;
+    }
+    // Kept in order across the two streams, for a reader of both at once.
+    if (fd != pendingFd_) WritePending();
+    pendingFd_ = fd;
+    pending_ += line_;
+    line_.clear();
+    if (pending_.size() > 4096) WritePending();
 }
 
 void HeadlessDisplay::Flush() {
+    if (!line_.empty()) Emit();
+    WritePending();
+}
+
+void HeadlessDisplay::WritePending() {
     size_t done = 0;
     while (done < pending_.size()) {
-        ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);
+        ssize_t n = ::write(pendingFd_, pending_.data() + done, pending_.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;   // nobody reads standard output any more
+        if (n <= 0) break;   // nobody reads that stream any more
         done += static_cast<size_t>(n);
     }
     pending_.clear();
 }
 
 void HeadlessDisplay::Finish() {
-    if (lineOpen_) pending_ += '\n';
-    lineOpen_ = false;
+    if (lineOpen_) RowChanged(0);
     Flush();
 }
 
@@ -134,6 +154,8 @@ std::optional<int> ByteKeyDecoder::Next() {
     return k;
 }
 
+HeadlessKeyboard::HeadlessKeyboard(int fd) : fd_(fd), terminal_(::isatty(fd) == 1) {}
+
 int HeadlessKeyboard::ReadByte() {
     if (ended_) return -1;
     unsigned char b;
@@ -159,6 +181,7 @@ std::optional<int> HeadlessKeyboard::NextKey() {
 
 bool HeadlessKeyboard::InputEnded() {
     if (secondPending_ || ahead_) return false;
+    if (terminal_) return ended_;
     ahead_ = Next();
     return !ahead_;
 }

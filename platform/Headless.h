@@ -1,8 +1,10 @@
 #pragma once
 // Headless console: no terminal control at all. What the program writes
 // goes to standard output as plain text, a line end wherever the cursor
-// moves to another row: UTF-8 in a UTF-8 locale, otherwise the ASCII
-// stand-ins the terminal shows there. Keys are the bytes of standard input.
+// moves to another row (a text that goes on past its row is no line end):
+// UTF-8 in a UTF-8 locale, otherwise the ASCII stand-ins the terminal shows
+// there. A line that reports an error goes to standard error instead, so
+// that a script can tell the two apart. Keys are the bytes of standard input.
 
 #include <deque>
 #include <string>
@@ -16,19 +18,32 @@ class HeadlessDisplay : public Display {
 public:
     // In the character set of the user's locale.
     explicit HeadlessDisplay(int fd);
-    HeadlessDisplay(int fd, bool utf8) : fd_(fd), utf8_(utf8) {}
+    HeadlessDisplay(int fd, bool utf8) : fd_(fd), errorFd_(fd), utf8_(utf8) {}
+    // Error lines go to Fd (until then, with the rest).
+    void ErrorsTo(int fd) { errorFd_ = fd; }
+    // Only error lines are written at all.
+    void SetQuiet(bool quiet) { quiet_ = quiet; }
     ~HeadlessDisplay() override;
     void Glyph(int col, int row, uint8_t ch, uint8_t attr) override;
     void RowChanged(int row) override;
+    void ErrorLine() override { lineIsError_ = true; }
     void Refresh(const Screen&) override { Flush(); }
+    // Writes out everything so far, the line begun too.
     void Flush();
     // Ends the last line when something stands on it.
     void Finish();
 private:
-    int fd_;
+    // Hands the line so far to its stream's buffer.
+    void Emit();
+    void WritePending();
+    int fd_, errorFd_;
     bool utf8_ = true;
-    std::string pending_;
+    bool quiet_ = false;
+    std::string line_;      // the current line, not yet handed on
+    std::string pending_;   // for pendingFd_, not yet written
+    int pendingFd_ = -1;
     bool lineOpen_ = false;
+    bool lineIsError_ = false;
 };
 
 // Turns a byte stream into PC key codes (escape sequences into extended keys,
@@ -52,7 +67,7 @@ private:
 
 class HeadlessKeyboard : public Keyboard, private ByteKeyDecoder {
 public:
-    explicit HeadlessKeyboard(int fd) : fd_(fd) {}
+    explicit HeadlessKeyboard(int fd);
     std::optional<int> NextKey() override;
     bool KeyWaiting() override { return secondPending_; }
     bool InputEnded() override;
@@ -62,6 +77,9 @@ private:
     std::optional<int> ahead_;
     bool ended_ = false;
     bool secondPending_ = false;
+    // Standard input is a terminal: whether it has ended cannot be known
+    // without waiting for the user.
+    bool terminal_ = false;
 };
 
 } // namespace platform

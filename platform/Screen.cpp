@@ -36,26 +36,33 @@ void Screen::scrollUp() {
 }
 
 void Screen::Write(std::string_view glyphs) {
-    for (unsigned char ch : glyphs) {
+    markErrorLine();
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        const auto ch = static_cast<unsigned char>(glyphs[i]);
         uint8_t* p = cell(col_, row_);
         p[0] = ch;
         p[1] = attr_;
         if (display_) display_->Glyph(col_, row_, ch, attr_);
         if (col_ < Cols) {
             ++col_;
-        } else if (row_ < Rows) {
-            moveTo(1, row_ + 1);
-        } else {
-            scrollUp();
-            col_ = 1;
-            if (display_) display_->RowChanged(row_);
+            continue;
         }
+        if (row_ < Rows) ++row_;
+        else scrollUp();
+        col_ = 1;
+        if (!display_) continue;
+        // A text that goes on past the row is one line that the screen
+        // wraps; one that just fills the row leaves the cursor on the next.
+        if (i + 1 < glyphs.size()) display_->Wrapped(row_);
+        else display_->RowChanged(row_);
+        markErrorLine();
     }
 }
 
 void Screen::CarriageReturn() { col_ = 1; }
 
 void Screen::LineFeed() {
+    markErrorLine();   // the line it ends
     if (row_ < Rows) {
         moveTo(col_, row_ + 1);
     } else {

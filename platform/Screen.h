@@ -21,6 +21,11 @@ public:
     virtual void Glyph(int /*col*/, int /*row*/, uint8_t /*ch*/, uint8_t /*attr*/) {}
     // The cursor now stands on another row than before.
     virtual void RowChanged(int /*row*/) {}
+    // A write went on past the end of its row, at the start of the next
+    // one: on the screen a new row, in a stream of text the same line.
+    virtual void Wrapped(int /*row*/) {}
+    // What stands on the cursor's row reports an error.
+    virtual void ErrorLine() {}
     virtual void Bell() {}
     // Bring the device up to date (before the program waits for a key).
     virtual void Refresh(const Screen&) {}
@@ -90,12 +95,18 @@ public:
 
     void Refresh() { if (display_) display_->Refresh(*this); }
 
+    // Between these, every row written to (or ended) reports an error; the
+    // display decides what that means. They nest.
+    void BeginErrorText() { ++errorText_; }
+    void EndErrorText() { if (errorText_ > 0) --errorText_; }
+
 private:
     using Cells = std::array<uint8_t, Cols * Rows * 2>;
     uint8_t* cell(int col, int row) { return &cells_[((row - 1) * Cols + (col - 1)) * 2]; }
     const uint8_t* cell(int col, int row) const { return &cells_[((row - 1) * Cols + (col - 1)) * 2]; }
     bool showsSegment(uint16_t segment) const;
     void moveTo(int col, int row);
+    void markErrorLine() { if (errorText_ && display_) display_->ErrorLine(); }
     void scrollUp();
     void blankRow(int row);
 
@@ -107,6 +118,7 @@ private:
     bool pageKeysFree_ = false;
     int videoMode_ = 3;
     bool usable_ = true;
+    int errorText_ = 0;
     Display* display_ = nullptr;
 };
 

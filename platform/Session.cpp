@@ -11,6 +11,8 @@
 namespace platform {
 namespace {
 
+bool headless = false;
+
 extern "C" void OnHangupSignal(int) { SetHangupPending(true); }
 
 void InstallHandlers(bool headless) {
@@ -31,17 +33,23 @@ void InstallHandlers(bool headless) {
 
 } // namespace
 
-ConsoleSession::ConsoleSession() {
-    bool terminal = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+bool RunningHeadless() { return headless; }
+
+ConsoleSession::ConsoleSession(ConsoleOptions options) {
+    bool terminal = options.Terminal && options.Keys && !options.Quiet && ::isatty(STDIN_FILENO) &&
+                    ::isatty(STDOUT_FILENO);
     InstallHandlers(!terminal);
     if (terminal) {
         terminal_ = std::make_unique<Terminal>(TheScreen());
         SetKeyboard(terminal_.get());
     } else {
+        headless = true;
         display_ = std::make_unique<HeadlessDisplay>(STDOUT_FILENO);
-        keyboard_ = std::make_unique<HeadlessKeyboard>(STDIN_FILENO);
+        display_->ErrorsTo(STDERR_FILENO);
+        display_->SetQuiet(options.Quiet);
         TheScreen().SetDisplay(display_.get());
         TheScreen().SetVideoMode(7);
+        if (options.Keys) keyboard_ = std::make_unique<HeadlessKeyboard>(STDIN_FILENO);
         SetKeyboard(keyboard_.get());
     }
 }
@@ -57,6 +65,7 @@ void ConsoleSession::End(bool keepScreen) {
         TheScreen().SetDisplay(nullptr);
     }
     SetKeyboard(nullptr);
+    headless = false;
 }
 
 

@@ -11,9 +11,20 @@ class Terminal;
 class HeadlessDisplay;
 class HeadlessKeyboard;
 
+// How a run may use the console.
+struct ConsoleOptions {
+    bool Terminal = true;   // take the terminal when both ends are one
+    bool Keys = true;       // standard input gives keys (not when it is the message)
+    bool Quiet = false;     // headless: only the lines that report errors are written
+};
+
+// Whether the session in force writes plain text rather than drawing on a
+// terminal (false while there is none, as in tests).
+bool RunningHeadless();
+
 class ConsoleSession {
 public:
-    ConsoleSession();
+    explicit ConsoleSession(ConsoleOptions options = {});
     ~ConsoleSession();
     ConsoleSession(const ConsoleSession&) = delete;
     ConsoleSession& operator=(const ConsoleSession&) = delete;

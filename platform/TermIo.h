@@ -69,4 +69,14 @@ bool KeyPressed();
 // True when no further key can come (headless input used up, hangup).
 bool InputEnded();
 
+// While one stands, the lines written report an error: headless, they go
+// to standard error rather than standard output.
+class ErrorLines {
+public:
+    ErrorLines() { platform::TheScreen().BeginErrorText(); }
+    ~ErrorLines() { platform::TheScreen().EndErrorText(); }
+    ErrorLines(const ErrorLines&) = delete;
+    ErrorLines& operator=(const ErrorLines&) = delete;
+};
+
 } // namespace term

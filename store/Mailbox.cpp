@@ -27,7 +27,7 @@ const std::string& Path() { return frame::MailboxPath; }
 
 [[noreturn]] void CannotOpen(int err) {
     frame::FatalError(1, "Unable to open mailbox file " + Path() + " (pass " + std::to_string(OpenPass) +
-                             ", code " + std::to_string(platform::DosErrorCode(err, Path())) + ")");
+                             ", code " + platform::DosErrorText(err, Path()) + ")");
 }
 
 // What a load reads: the whole file, or, while only appends have happened

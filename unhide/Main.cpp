@@ -8,15 +8,19 @@
 #include "unhide/Unhide.h"
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::string_view(argv[1]) == "--version") {
-        std::cout << "dirmail-unhide (dirmail " << platform::PackageVersion() << ")\n";
+    std::optional<std::string_view> parameter;
+    if (argc > 1) parameter = argv[1]; // further parameters are ignored
+    // No file name in a mail directory begins with "--": these are never masks.
+    if (parameter == "--help") {
+        std::cout << unhide::UsageText() << std::flush;
+        return std::cout ? 0 : 74;
+    }
+    if (parameter == "--version") {
+        std::cout << "Unhide v4.2 (dirmail " << platform::PackageVersion() << ")" << std::endl;
         return 0;
     }
     const std::optional<std::string> mailVar = platform::GetEnv("MAIL");
     std::optional<std::string_view> mail;
     if (mailVar) mail = *mailVar;
-    std::optional<std::string_view> parameter;
-    if (argc > 1) parameter = argv[1]; // further parameters are ignored
-    unhide::RunUnhide(mail, parameter, std::cout);
-    return 0; // whatever happened
+    return unhide::RunUnhide(mail, parameter, std::cout, std::cerr);
 }

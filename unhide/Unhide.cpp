@@ -30,12 +30,14 @@ std::string Printable(std::string_view path) {
 
 } // namespace
 
-void RunUnhide(std::optional<std::string_view> mail, std::optional<std::string_view> parameter,
-               std::ostream& out) {
+int RunUnhide(std::optional<std::string_view> mail, std::optional<std::string_view> parameter,
+              std::ostream& out, std::ostream& err) {
     const auto mailDir = MailDirFrom(mail);
     if (!mailDir) {
-        out << MailNotSetText << std::flush;
-        return;
+        // A failure, said as one: a script must not take it for a directory
+        // with nothing to change.
+        err << MailNotSetText << '\n' << std::flush;
+        return ExitNoMailVariable;
     }
     const std::string mask = MaskFrom(parameter);
     // Directories and symbolic links are left alone: only the mail directory's
@@ -48,6 +50,23 @@ void RunUnhide(std::optional<std::string_view> mail, std::optional<std::string_v
             platform::SetDosAttributes(path, static_cast<uint8_t>(*attr & ~ClearedBits));
     }
     out << std::flush;
+    return 0;
+}
+
+std::string_view UsageText() {
+    return R"(Usage: dirmail-unhide [MASK]
+
+Clears the read-only, hidden and system attributes of the files in the mail
+directory that MAIL names, and lists each file it finds. MASK is a file-name
+pattern within that directory ("*.*" when none is given, "?" one character,
+"*" the rest of the name or of the extension). The archive attribute, the
+new-mail signal, stays as it is.
+
+  --help      this text
+  --version   the version
+
+Exit status: 0 done (also when nothing matched), 3 MAIL is not set.
+)";
 }
 
 } // namespace unhide

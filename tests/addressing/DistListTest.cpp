@@ -203,7 +203,9 @@ TEST_F(DistListTest, ListThatCannotBeWrittenKeepsTheOldAndTellsTheUser) {
         SaveDistList();
     }
     EXPECT_EQ(Listed("$STAFF"), "ANN\r\n");
-    EXPECT_NE(testsupport::ScreenText().find("$STAFF could not be saved"), std::string::npos);
+    EXPECT_NE(testsupport::ScreenText().find("$STAFF could not be saved (error 39: No space left on device)"),
+              std::string::npos)
+        << testsupport::ScreenText();
     EXPECT_EQ(Keys.Remaining(), 0u);
     EXPECT_FALSE(netware::HoldsLock(PathOf("$STAFF")));
     EXPECT_EQ(FilesWithExtension(), std::vector<std::string>{});

@@ -201,7 +201,9 @@ TEST_F(MainSequenceTest, AMailDirectoryThatDoesNotExistCannotBeOpened) {
     MailboxPath = MailDir + "FRED";
     FatalExit exit = Run();
     EXPECT_EQ(exit.Code, 1);
-    EXPECT_EQ(exit.Text, "Unable to open mailbox file " + MailboxPath + " (pass 1, code 3)");
+    // The lock file cannot be made there: that, not a lock, is the cause.
+    EXPECT_EQ(exit.Text, "Unable to open mailbox file " + MailboxPath + " (cannot create files in " + Mail.Slash() +
+                             "none: No such file or directory)");
 }
 
 TEST_F(MainSequenceTest, ALockNotObtainedAtTheEndLeavesTheMailboxAsItWas) {

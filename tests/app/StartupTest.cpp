@@ -121,6 +121,11 @@ TEST_F(StartupTest, IdentificationFailures) {
         {"fred", file, 3,
          "MAIL must name the shared mail directory, but it names " + file +
              ", which is not a directory.  Unable to continue"},
+        // A login's mail spool that is not there: said before any mailbox
+        // is opened.
+        {"fred", Mail.Slash() + "none/fred", 3,
+         "MAIL must name the shared mail directory, but it names " + Mail.Slash() +
+             "none/fred, which does not exist.  Unable to continue"},
     };
     for (const auto& c : cases) {
         Id.Set(c.id);
@@ -139,15 +144,42 @@ TEST_F(StartupTest, Switches) {
         int code;
         std::string text;
     };
+    const std::string notMailx = "This is not the mailx-style mail command: dirmail --help shows its command line.";
     const Case cases[] = {
         {"/X", 7, "Invalid switch  /X"},
         {"/dQ:", 6, "Invalid drive, \"Q:\""},
         {"/D/no/such/dir", 6, "Invalid directory, \"/no/such/dir\""},
+        {"-s", 7, "Invalid switch  -s"},
+        {"-h", 7, "Invalid switch  -h"},
+        {"--bogus", 7, "Invalid switch  --bogus"},
     };
     for (const auto& c : cases) {
-        FatalExit exit = Start({c.param});
+        FatalExit exit = Start({c.param, "ann"});
         EXPECT_EQ(exit.Code, c.code) << c.param;
         EXPECT_EQ(exit.Text, c.text);
+        EXPECT_EQ(exit.Hint, c.param[0] == '-' ? notMailx : "") << c.param;
+    }
+}
+
+// "--" ends the switches; after the first other parameter "-" and "/" are
+// ordinary text.
+TEST_F(StartupTest, WhereTheSwitchesEnd) {
+    struct Case {
+        std::vector<std::string> params;
+        int firstArg;
+        bool send;
+    };
+    const Case cases[] = {
+        {{"--"}, 2, false},
+        {{"--", "/X", "ann"}, 2, true},
+        {{"--", "-s", "ann"}, 2, true},
+        {{"--quiet", "-", "ann"}, 2, true},
+        {{"note", "-s", "/X"}, 1, true},
+    };
+    for (const auto& c : cases) {
+        Start(c.params);
+        EXPECT_EQ(FirstArg, c.firstArg) << c.params[0] << " " << c.params.size();
+        EXPECT_EQ(CommandLineSend, c.send) << c.params[0] << " " << c.params.size();
     }
 }
 

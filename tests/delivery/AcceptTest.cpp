@@ -150,7 +150,7 @@ TEST_F(AcceptTest, EachUnusableNameIsNamedAndAskedAgain) {
 TEST_F(AcceptTest, AFailedCopyLeavesTheTargetAndTheTransferCopy) {
     WriteFile(Target(), "mine");
     store::Message& m = Offer();
-    Keys.Type("\r\r");
+    Keys.Type("\r\rx");
     platform::ScopedFault fault(platform::FaultPoint::BlockRead, EIO);
     FirstViewEffects(Sender);
     EXPECT_EQ(ReadFile(Target()), "mine");

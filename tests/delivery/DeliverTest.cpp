@@ -87,11 +87,12 @@ TEST_F(DeliverTest, LockedAndUnopenableMailboxesAreReportedAndTheOthersStillServ
     testsupport::SetAttributes(MailPath("BOB"), 0x03);
     Addressees({"ANN", "BOB", "JOE"});
     Compose({"Hi"});
+    Keys.Type("xx");
 
     const int unserved = DeliverMessage();
 
     EXPECT_NE(Display.Transcript.find("ANN - mailbox locked.  Strike a key when ready . . . "), std::string::npos);
-    EXPECT_NE(Display.Transcript.find("BOB - unable to open mailbox.  Strike a key when ready . . . "),
+    EXPECT_NE(Display.Transcript.find("BOB - unable to open mailbox. (Is a directory)  Strike a key when ready . . . "),
               std::string::npos);
     EXPECT_EQ(MailboxText("ANN"), "");
     EXPECT_EQ(Attributes(MailPath("ANN")), 0x03);   // a locked mailbox is not touched
@@ -100,6 +101,22 @@ TEST_F(DeliverTest, LockedAndUnopenableMailboxesAreReportedAndTheOthersStillServ
     EXPECT_EQ(unserved, 2);
     EXPECT_FALSE(netware::HoldsLock(MailPath("BOB")));
     EXPECT_TRUE(store::MailboxChanged);
+}
+
+// A lock file that cannot be made at all is no lock of someone else's: the
+// line says why the addressee got nothing.
+TEST_F(DeliverTest, ALockThatCannotBeMadeNamesItsCause) {
+    const std::string gone = Mail.Slash() + "gone/";
+    frame::MailDir = gone;
+    Addressees({"ANN"});
+    Compose({"Hi"});
+    EXPECT_EQ(DeliverMessage(), 1);
+    std::string shown = Display.Transcript;
+    std::erase(shown, '\n');   // the line wraps on the screen
+    EXPECT_NE(shown.find("ANN - mailbox locked. (cannot create files in " + Mail.Slash() +
+                         "gone: No such file or directory)  "),
+              std::string::npos)
+        << Display.Transcript;
 }
 
 // An append that fails (a full disk, a failed close) is cut back off under
@@ -126,6 +143,7 @@ TEST_P(FailedAppendTest, IsUndoneUnderTheLockAndNoticesStay) {
     MakeMailbox("JOE");
     Addressees({"ANN", "JOE"});
     Compose({"first"}).Flags.Add('I');
+    Keys.Type("xx");   // for ANN's status line and the pause at the end
     // JOE is served first, and fine: the faults meet ANN's append.
     for (auto [point, err] : c.Faults)
         platform::InjectFault(point, err, point == platform::FaultPoint::BlockUndo ? 0 : 1);
@@ -135,7 +153,9 @@ TEST_P(FailedAppendTest, IsUndoneUnderTheLockAndNoticesStay) {
     const std::string message = Stored("FRED ANN JOE", "IU", "first\r\n");
     EXPECT_EQ(MailboxText("JOE"), message);
     EXPECT_EQ(MailboxText("ANN"), c.PartStays ? old + message : old);
-    EXPECT_NE(Display.Transcript.find("ANN " + c.Status + "Strike a key"), std::string::npos);
+    std::string shown = Display.Transcript;
+    std::erase(shown, '\n');   // a status line with its reason wraps on the screen
+    EXPECT_NE(shown.find("ANN " + c.Status + "Strike a key"), std::string::npos) << Display.Transcript;
     EXPECT_EQ(unserved, 1);
     EXPECT_EQ(Attributes(MailPath("ANN")), c.PartStays ? 0x23 : 0x03);
     ASSERT_EQ(Shell.Broadcasts.size(), 1u);   // JOE's only
@@ -146,12 +166,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FailedAppendTest,
     ::testing::Values(
         FailedAppend{"WriteFails", {{platform::FaultPoint::BlockWrite, ENOSPC}}, false,
-                     "- unable to finish writing to mailbox.  "},
+                     "- unable to finish writing to mailbox. (No space left on device)  "},
         FailedAppend{"CloseFails", {{platform::FaultPoint::BlockClose, EIO}}, false,
-                     "- unable to finish writing to mailbox.  "},
+                     "- unable to finish writing to mailbox. (Input/output error)  "},
         FailedAppend{"UndoFailsToo",
                      {{platform::FaultPoint::BlockClose, EIO}, {platform::FaultPoint::BlockUndo, EIO}}, true,
-                     "- unable to finish writing to mailbox; part of it stays.  "}));
+                     "- unable to finish writing to mailbox; part of it stays. (Input/output error)  "}));
 
 TEST_F(DeliverTest, AMessageWithoutBodyOrFileIsNotSent) {
     Addressees({"ANN"});
@@ -183,6 +203,7 @@ TEST_F(DeliverTest, ACopyThatSendsNoFileCarriesNoEarlierTransferCopy) {
 TEST_F(DeliverTest, ImmediateWithoutNetWareFlashesNothingButStillPauses) {
     Addressees({"ANN"});
     Compose({"Hi"}).Flags.Add('I');
+    Keys.Type("x");
     DeliverMessage();
     EXPECT_EQ(Display.Transcript.find("Flash message sent"), std::string::npos);
     EXPECT_NE(Display.Transcript.find("Strike a key"), std::string::npos);

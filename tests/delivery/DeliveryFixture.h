@@ -23,6 +23,7 @@ class RecordingDisplay : public platform::Display {
 public:
     void Glyph(int, int, uint8_t ch, uint8_t) override { Transcript += static_cast<char>(ch); }
     void RowChanged(int) override { Transcript += '\n'; }
+    void Wrapped(int) override { Transcript += '\n'; }   // as the screen shows it
     void Bell() override { ++Bells; }
     int Bells = 0;
     std::string Transcript;

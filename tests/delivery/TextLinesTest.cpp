@@ -86,6 +86,38 @@ INSTANTIATE_TEST_SUITE_P(
                   {Repeat("x", 79), "next", Repeat("y", 79)}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// A command-line send must say what it left out: the lines after the 23rd
+// (a last line without its line end counts, a Ctrl-Z ends the count) and
+// the lines cut to 79 characters.
+TEST_F(DeliveryTest, WhatTheLimitsLeftOutIsCounted) {
+    struct Case {
+        const char* what;
+        std::string file;
+        int leftOut, cut;
+    };
+    const Case cases[] = {
+        {"23 lines", NumberedFile(23), 0, 0},
+        {"30 lines", NumberedFile(30), 7, 0},
+        {"last line without its end", NumberedFile(24) + "x", 2, 0},
+        {"Ctrl-Z ends the count", NumberedFile(25) + "\x1A" + NumberedFile(5), 2, 0},
+        {"79 characters and CR LF", Repeat("x", 79) + "\r\n", 0, 0},
+        {"80 characters", Repeat("x", 80) + "\n" + Repeat("y", 300) + "\nshort\n", 0, 2},
+        {"a tab within the line", "a\tb\n", 0, 0},
+        {"tabs that push text past 79", Repeat("\t", 10) + "x\n", 0, 1},
+        {"blanks past 79 are no loss", Repeat("x", 79) + "   \t\n", 0, 0},
+        {"a cut line after the 23rd is only left out", NumberedFile(23) + Repeat("x", 90) + "\n", 1, 0},
+    };
+    const std::string path = Work.Slash() + "file.txt";
+    for (const auto& c : cases) {
+        testsupport::WriteFile(path, c.file);
+        store::LineList head;
+        TextLimits limits;
+        ReadTextLines(path, head, &limits);
+        EXPECT_EQ(limits.LinesLeftOut, c.leftOut) << c.what;
+        EXPECT_EQ(limits.LinesCut, c.cut) << c.what;
+    }
+}
+
 TEST_F(DeliveryTest, NoLinesFromAMissingFileOrADirectory) {
     store::LineList head;
     ReadTextLines(Work.Slash() + "missing", head);

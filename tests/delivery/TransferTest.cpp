@@ -150,6 +150,7 @@ TEST_F(TransferTest, NoTransferCopyWhenTheMailDirectoryIsGone) {
 
 TEST_F(TransferTest, ASentFileIsCopiedRecordedAndAnnounced) {
     store::Message& m = PrepareTransfer(Bytes(5000));
+    Keys.Type("x");
 
     DeliverMessage();
 

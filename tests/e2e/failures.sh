@@ -42,7 +42,7 @@ one_unread
 chmod 600 "$BOX"
 OUT=$(cd "$E2E_WORK" && printf 'Q' | MAIL="$E2E_MAIL" ID=fred $AS_NOBODY "$MAIL_BIN" 2>&1); RC=$?
 check "unreadable mailbox: code 1" [ "$RC" -eq 1 ]
-check "unreadable mailbox: message" out_has "Error 1: Unable to open mailbox file $BOX (pass 1, code 5)"
+check "unreadable mailbox: message" out_has "Error 1: Unable to open mailbox file $BOX (pass 1, code 5: Permission denied)"
 check "unreadable mailbox: not emptied" untouched
 
 # --- a signal this run cannot clear ------------------------------------------

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The help pages of the real program on a terminal: from the H command of
-# the mailbox screen, and from "/?" and "--help" on the command line (also
-# without ID and MAIL). The quoted lines, boxes, label bars and navigation.
+# the mailbox screen, and from "/?" on the command line (also without ID and
+# MAIL); "--help" prints the plain usage text instead. The quoted lines, boxes, label bars and navigation.
 . "$E2E_LIB/common.sh"
 
 row() { tmux_screen "$1" | sed -n "$2p"; }
@@ -146,9 +146,9 @@ check "Escape: back on the mailbox screen" tmux_wait fred "Are we meeting at one
 tmux_keys fred q
 check "fred: quits with code 0" tmux_exit fred 0
 
-# "/?" and "--help": the syntax page first, then the program ends with 0;
-# neither ID nor MAIL is needed.
-for switch in "/?" "--help"; do
+# "/?": the syntax page first, then the program ends with 0; neither ID nor
+# MAIL is needed.
+for switch in "/?"; do
     s=s${switch//[^a-z]/}
     tmux -L "$E2E_TMUX" new-session -d -s "$s" -x 80 -y 25 \
         "cd '$E2E_WORK' && env -u ID -u MAIL TERM=xterm-256color '$MAIL_BIN' '$switch'; echo \"[exit \$?]\"; sleep 30"
@@ -158,5 +158,11 @@ for switch in "/?" "--help"; do
     tmux_keys "$s" q
     check "$switch: ends with code 0" tmux_exit "$s" 0
 done
+
+# "--help" on a terminal too: the usage text on standard output, no pages.
+tmux -L "$E2E_TMUX" new-session -d -s usage -x 80 -y 25 \
+    "cd '$E2E_WORK' && env -u ID -u MAIL TERM=xterm-256color '$MAIL_BIN' --help | head -1; echo \"[exit \${PIPESTATUS[0]}]\"; sleep 30"
+check "--help: ends with code 0" tmux_exit usage 0
+check "--help: the usage line" row_is usage 1 "Usage: dirmail [switches] [ ? | FILE ADDRESS... ]"
 
 finish

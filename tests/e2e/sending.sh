@@ -136,7 +136,7 @@ if chattr +i "$M/BOB" 2>/dev/null; then
     for b in ANN BOB FRED; do cp "$M/$b" "$E2E_WORK/$b.before"; done
     run_headless_at "$NOW" fred "" short.txt ann bob
     chattr -i "$M/BOB"
-    partly_served "unwritable" "- unable to open mailbox.  "
+    partly_served "unwritable" "- unable to open mailbox. (Operation not permitted)  "
     check "unwritable: no lock left" no_locks
 else
     echo "note: this file system has no immutable files; the unwritable mailbox is not tried"

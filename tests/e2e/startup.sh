@@ -25,8 +25,8 @@ check "MAIL names a file: code 3" [ "$RC" -eq 3 ]
 check "MAIL names a file: says what it names" has "$E2E_WORK/spool"
 
 OUT=$(cd "$E2E_WORK" && MAIL="$E2E_WORK/none" ID=fred "$MAIL_BIN" </dev/null 2>&1); RC=$?
-check "missing mail directory: code 1" [ "$RC" -eq 1 ]
-check "missing mail directory: open message" has "Unable to open mailbox file $E2E_WORK/none/FRED (pass 1, code 3)"
+check "missing mail directory: code 3" [ "$RC" -eq 3 ]
+check "missing mail directory: says so" has "it names $E2E_WORK/none, which does not exist.  Unable to continue"
 
 run_headless fred "" /X
 check "invalid switch: code 7" [ "$RC" -eq 7 ]

@@ -69,12 +69,22 @@ MAIL="$mail" check "mask outside" "" ../OUTSIDE
 # Missing directory: nothing written.
 MAIL="$work/none" check "missing directory" ""
 
-# MAIL unset or blank: the message without a line end.
-out=$(env -u MAIL "$UNHIDE_BIN" | od -An -c | tr -d ' \n'; echo "rc=${PIPESTATUS[0]}")
-msg=$(printf 'Environment variable MAIL is not set.' | od -An -c | tr -d ' \n')
-[ "$out" = "${msg}rc=0" ] || fail "unset MAIL: $out"
-out=$(MAIL="   " "$UNHIDE_BIN"; echo "|rc=$?")
-[ "$out" = "Environment variable MAIL is not set.|rc=0" ] || fail "blank MAIL: $out"
+# MAIL unset or blank: the message with its line end on standard error,
+# nothing on standard output, code 3.
+out=$(env -u MAIL "$UNHIDE_BIN" 2>"$work/err"; echo "rc=$?")
+[ "$out" = "rc=3" ] || fail "unset MAIL: $out"
+[ "$(od -An -c "$work/err" | tr -d ' \n')" = "EnvironmentvariableMAILisnotset.\\n" ] ||
+    fail "unset MAIL: standard error holds [$(cat -A "$work/err")]"
+out=$(MAIL="   " "$UNHIDE_BIN" 2>&1; echo "|rc=$?")
+[ "$out" = "Environment variable MAIL is not set.
+|rc=3" ] || fail "blank MAIL: $out"
+
+# --help and --version are never masks; they need no MAIL.
+out=$(env -u MAIL "$UNHIDE_BIN" --help 2>&1; echo "rc=$?")
+[[ "$out" == "Usage: dirmail-unhide [MASK]"*"rc=0" ]] || fail "--help: $out"
+out=$(env -u MAIL "$UNHIDE_BIN" --version 2>&1; echo "rc=$?")
+[ "$out" = "Unhide v4.2 (dirmail ${DIRMAIL_VERSION:?})
+rc=0" ] || fail "--version: $out"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures failure(s)"

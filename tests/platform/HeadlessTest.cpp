@@ -139,5 +139,39 @@ TEST(HeadlessDisplayTest, AsciiStandInsOutsideAUtf8Locale) {
     EXPECT_EQ(out.Drain(), "-=| caf?\n");
 }
 
+// Standard output and standard error apart, a line that reports an error
+// whole on standard error, and a row filled by a long text no line end.
+TEST(HeadlessDisplayTest, ErrorLinesGoToTheirOwnStreamAndAWrapIsNoLineEnd) {
+    for (bool quiet : {false, true}) {
+        Pipe out, err;
+        {
+            Screen screen;
+            HeadlessDisplay display(out.WriteEnd(), true);
+            display.ErrorsTo(err.WriteEnd());
+            display.SetQuiet(quiet);
+            screen.SetDisplay(&display);
+            screen.Write("Sending message to: ");
+            screen.NewLine();
+            screen.Write("ANN ");   // begun before the failure is known
+            screen.BeginErrorText();
+            screen.Write("- mailbox locked.  ");
+            screen.EndErrorText();
+            screen.NewLine();
+            screen.Write(std::string(100, 'x'));
+            screen.NewLine();
+            screen.Write(std::string(80, '='));   // a rule fills its row: the next text is a new line
+            screen.Write("Plans");
+            screen.SetDisplay(nullptr);
+        }
+        out.CloseWrite();
+        err.CloseWrite();
+        EXPECT_EQ(out.Drain(), quiet ? ""
+                                     : "Sending message to: \n" + std::string(100, 'x') + "\n" +
+                                           std::string(80, '=') + "\nPlans\n")
+            << quiet;
+        EXPECT_EQ(err.Drain(), "ANN - mailbox locked.  \n") << quiet;
+    }
+}
+
 } // namespace
 } // namespace platform

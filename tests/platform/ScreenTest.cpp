@@ -17,6 +17,8 @@ public:
         Events += std::to_string(col) + "," + std::to_string(row) + ":" + static_cast<char>(ch) + " ";
     }
     void RowChanged(int row) override { Events += "row" + std::to_string(row) + " "; }
+    void Wrapped(int row) override { Events += "wrap" + std::to_string(row) + " "; }
+    void ErrorLine() override { Events += "error "; }
     void Bell() override { ++Bells; }
     std::string Events;
     int Bells = 0;
@@ -113,7 +115,17 @@ TEST_F(ScreenTest, TheDisplayHearsOfGlyphsAndRowChanges) {
     S.GotoXY(3, 2);   // same row: nothing to tell
     S.GotoXY(3, 4);
     S.NewLine();
-    EXPECT_EQ(Shown.Events, "80,1:a row2 1,2:b row4 row5 ");
+    EXPECT_EQ(Shown.Events, "80,1:a wrap2 1,2:b row4 row5 ");
+}
+
+TEST_F(ScreenTest, BetweenBeginAndEndOfErrorTextEveryRowWrittenOrEndedIsAnErrorLine) {
+    S.Write("a");
+    S.BeginErrorText();
+    S.Write("b");
+    S.NewLine();
+    S.EndErrorText();
+    S.Write("c");
+    EXPECT_EQ(Shown.Events, "1,1:a error 2,1:b error row2 1,2:c ");
 }
 
 TEST_F(ScreenTest, InsertAndDeleteARow) {

@@ -142,7 +142,7 @@ TEST_F(Load, AMissingDirectoryIsCodeOneWithTheCreatesCode) {
     frame::MailboxPath = Mail.Slash() + "nowhere/FRED";
     frame::FatalExit exit = FatalOf([] { store::LoadMailbox(0); });
     EXPECT_EQ(exit.Code, 1);
-    EXPECT_EQ(exit.Text, "Unable to open mailbox file " + Mail.Slash() + "nowhere/FRED (pass 1, code 3)");
+    EXPECT_EQ(exit.Text, "Unable to open mailbox file " + Mail.Slash() + "nowhere/FRED (pass 1, code 3: No such file or directory)");
 }
 
 // A passing failure to open an existing mailbox must never empty it.
@@ -153,7 +153,7 @@ TEST_F(Load, AnExistingMailboxThatCannotBeOpenedIsLeftAlone) {
     platform::ScopedFault fault(platform::FaultPoint::Read, EACCES);
     frame::FatalExit exit = FatalOf([] { store::LoadMailbox(0); });
     EXPECT_EQ(exit.Code, 1);
-    EXPECT_EQ(exit.Text, "Unable to open mailbox file " + Box() + " (pass 5, code 5)");
+    EXPECT_EQ(exit.Text, "Unable to open mailbox file " + Box() + " (pass 5, code 5: Permission denied)");
     EXPECT_EQ(ReadBox(), before);
 }
 
@@ -161,7 +161,7 @@ TEST_F(Load, AMailboxThatIsADirectoryIsNotCreatedOver) {
     std::filesystem::create_directory(Box());
     frame::FatalExit exit = FatalOf([] { store::OpenMailbox(); });
     EXPECT_EQ(exit.Code, 1);
-    EXPECT_EQ(exit.Text, "Unable to open mailbox file " + Box() + " (pass 1, code 2)");
+    EXPECT_EQ(exit.Text, "Unable to open mailbox file " + Box() + " (pass 1, code 2: Is a directory)");
 }
 
 // Anyone may put a symbolic link in the mail directory under the user's
@@ -174,7 +174,7 @@ TEST_F(Load, AMailboxThatIsASymbolicLinkIsNotFollowed) {
     std::filesystem::create_symlink(outside, Box());
     frame::FatalExit exit = FatalOf([] { store::LoadMailbox(0); });
     EXPECT_EQ(exit.Code, 1);
-    EXPECT_EQ(exit.Text, "Unable to open mailbox file " + Box() + " (pass 1, code 5)");
+    EXPECT_EQ(exit.Text, "Unable to open mailbox file " + Box() + " (pass 1, code 5: Permission denied)");
     EXPECT_TRUE(store::Messages.empty());
     EXPECT_EQ(testsupport::Attributes(outside), 0);
 }
@@ -183,7 +183,7 @@ TEST_F(Load, AMailboxThatIsALinkToNothingIsRefusedToo) {
     std::filesystem::create_symlink(Mail.Slash() + "nowhere/FRED", Box());
     frame::FatalExit exit = FatalOf([] { store::LoadMailbox(0); });
     EXPECT_EQ(exit.Code, 1);
-    EXPECT_EQ(exit.Text, "Unable to open mailbox file " + Box() + " (pass 1, code 5)");
+    EXPECT_EQ(exit.Text, "Unable to open mailbox file " + Box() + " (pass 1, code 5: Permission denied)");
     EXPECT_TRUE(std::filesystem::is_symlink(Box()));
 }
 

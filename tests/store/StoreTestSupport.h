@@ -43,7 +43,7 @@ frame::FatalExit FatalOf(Action action) {
         return exit;
     }
     ADD_FAILURE() << "no fatal error";
-    return {-1, ""};
+    return {-1, "", "", false};
 }
 
 // The program-wide state of one run of the mail program.

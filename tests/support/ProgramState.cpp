@@ -45,6 +45,8 @@ void ResetProgramState() {
     frame::StartDirectory.clear();
     frame::FirstArg = 1;
     frame::CommandLineSend = false;
+    frame::QuietRun = false;
+    frame::CheckOnly = false;
     frame::HungUp = false;
     frame::StartAttr = 0x07;
     frame::Params.clear();

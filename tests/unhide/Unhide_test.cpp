@@ -44,8 +44,10 @@ protected:
         }
     }
     static std::string Run(std::optional<std::string_view> mail, std::optional<std::string_view> mask) {
-        std::ostringstream out;
-        RunUnhide(mail, mask, out);
+        std::ostringstream out, err;
+        const int code = RunUnhide(mail, mask, out, err);
+        if (!err.str().empty()) return err.str() + "[" + std::to_string(code) + "]";
+        EXPECT_EQ(code, 0);
         return out.str();
     }
     std::string Line(const std::string& name) const { return mail_ + "/" + name + "\n"; }
@@ -103,7 +105,7 @@ TEST_F(UnhideRun, MaskCannotReachOutsideTheMailDirectory) {
 TEST_F(UnhideRun, UnsetMailOrMissingDirectoryChangesNothing) {
     for (const auto mail : {std::optional<std::string_view>{}, std::optional<std::string_view>{""},
                             std::optional<std::string_view>{"   "}})
-        EXPECT_EQ(Run(mail, std::nullopt), "Environment variable MAIL is not set.");
+        EXPECT_EQ(Run(mail, std::nullopt), "Environment variable MAIL is not set.\n[3]");
     EXPECT_EQ(Run(mail_ + "/nothing-here", std::nullopt), "");
     EXPECT_EQ(Run(mail_ + "/ANN", std::nullopt), "") << "a file is not a mail directory";
     EXPECT_EQ(GetDosAttributes(mail_ + "/ANN"), 0x23);

@@ -1,0 +1,26 @@
+#include "app/Check.h"
+
+#include <cerrno>
+
+#include "frame/AttrSpec.h"
+#include "frame/FatalError.h"
+#include "frame/Program.h"
+#include "platform/DosAttrib.h"
+#include "platform/Errors.h"
+#include "platform/Files.h"
+
+namespace app {
+
+void CheckForNewMail() {
+    const std::string& path = frame::MailboxPath;
+    // Only a mailbox that is not there counts as no new mail; anything else
+    // that stops the look must not pass for that answer.
+    int err = platform::LookUpError(path);
+    if (err == ENOENT) frame::EndWithStatus(frame::ExitNoNewMail);
+    if (err != 0) platform::RaiseIoFailure(err, path);
+    auto attr = platform::GetDosAttributes(path, &err);
+    if (!attr) platform::RaiseIoFailure(err != 0 ? err : EIO, path);
+    frame::EndWithStatus((*attr & frame::AttrArchive) ? 0 : frame::ExitNoNewMail);
+}
+
+} // namespace app
