@@ -94,7 +94,7 @@ bool NewMailArrived(uint8_t found) {
 
 } // namespace
 
-void MainSequence() {
+FatalExit MainSequence() {
     screen::CommandKey = 'N';
     store::ResetRing();
     addressing::AddressText.clear();
@@ -105,7 +105,7 @@ void MainSequence() {
     uint8_t found = ApplyAttrSpec("-sa", MailboxPath);
     if (!(found & AttrArchive) && ParamStr(FirstArg) == "?") {
         netware::UnlockMailbox(MailboxPath);
-        FatalError(0, "");
+        return {0, "", ""};
     }
 
     for (;;) {
@@ -130,8 +130,8 @@ void MainSequence() {
         WaitForKey();
     }
 
-    if (sent == Sent::Nothing) store::RewriteMailbox();
-    else if (!store::TryRewriteMailbox()) OwnCopyNotKept(sent);
+    if (sent == Sent::Nothing) store::RewriteMailbox(store::RewriteUse::RunEnds);
+    else if (!store::TryRewriteMailbox(store::RewriteUse::RunEnds)) OwnCopyNotKept(sent);
     if (store::UnreadCount > 0) ApplyAttrSpec("+arh", MailboxPath);
     netware::UnlockMailbox(MailboxPath);
     if (HungUp) netware::ReleaseAllLocks();
@@ -139,7 +139,7 @@ void MainSequence() {
     // not every addressee got the message.
     if (sent == Sent::NotToEveryone)
         FatalError(ExitNotAllServed, "The message did not reach every addressee.");
-    FatalError(0, "");
+    return {0, "", ""};
 }
 
 } // namespace app

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 
 #include "app/Check.h"
 #include "app/CommandLine.h"
@@ -106,7 +107,7 @@ void Identify() {
 
 } // namespace
 
-void StartUp() {
+FatalExit StartUp() {
     StartAttr = term::TextAttr();
     HungUp = false;
     ChooseShell();
@@ -134,7 +135,7 @@ void StartUp() {
     bool loneName = FirstArg == ParamCount() && ParamStr(FirstArg) != "?";
     if (!CommandLineSend && ((loneName && platform::RunningHeadless()) || QuietRun))
         FatalError(5, "Addressees cannot be found", SendNeedsHint());
-    MainSequence();
+    return MainSequence();
 }
 
 int RunMail(int argc, char** argv) {
@@ -161,23 +162,27 @@ int RunMail(int argc, char** argv) {
     console.Quiet = options.Check || options.Quiet;
     platform::ConsoleSession session(console);
     int code = 0;
+    std::optional<FatalExit> end;
     try {
         try {
-            StartUp();
+            end = StartUp();
         } catch (const platform::Hangup&) {
             // Before the mailbox is loaded a hangup just ends the run.
             FatalError(0, "");
         }
     } catch (const FatalExit& exit) {
-        try {
-            code = ExitProgram(exit);
-        } catch (const platform::IoFailure& failure) {
-            code = ReportIoFailure(failure);
-        }
+        end = exit;
     } catch (const platform::IoFailure& failure) {
         code = ReportIoFailure(failure);
     } catch (const platform::ImmediateExit& exit) {
         code = exit.Code;
+    }
+    if (end) {
+        try {
+            code = ExitProgram(*end);
+        } catch (const platform::IoFailure& failure) {
+            code = ReportIoFailure(failure);
+        }
     }
     session.End(code != 0);
     return code;

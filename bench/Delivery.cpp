@@ -1,16 +1,19 @@
 // Delivering one message to 300 addressees, beside the least the operating
 // system must do for it: for each mailbox create a lock file, open the
-// mailbox, append the message, close it and remove the lock file.
+// mailbox, append the message, close it, set its attributes and remove the
+// lock file.
 
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "addressing/Expansion.h"
@@ -53,10 +56,27 @@ void FillAddressees() {
     addressing::AddressText = "U*";
 }
 
-double FloorSeconds = 0;   // per iteration, measured by the first benchmark
+double FloorSeconds = 0;     // per iteration, measured by the first benchmark
+double DeliverSeconds = 0;   // per iteration, by the second
 
-// The limit: the same system calls in the plainest loop that makes them.
-void SystemCallFloor(const std::string& dir, const std::string& message) {
+// The mailbox attributes after a delivery, as the attribute's bytes.
+std::string AttributesAfterDelivery(const std::string& dir) {
+    const std::string sample = dir + "SAMPLE";
+    const int fd = ::open(sample.c_str(), O_CREAT | O_WRONLY, 0666);
+    if (fd >= 0) ::close(fd);
+    platform::SetDosAttributes(sample, platform::AttrReadOnly | platform::AttrHidden | platform::AttrArchive);
+    std::string value(256, '\0');
+    const ssize_t n = ::lgetxattr(sample.c_str(), platform::DosAttribXattrName, value.data(), value.size());
+    ::unlink(sample.c_str());
+    if (n < 0) std::abort();
+    value.resize(static_cast<size_t>(n));
+    return value;
+}
+
+// The limit: the same work per addressee in the plainest loop, with the
+// fewest system calls: take the lock file, append, set the attributes,
+// drop the lock file.
+void SystemCallFloor(const std::string& dir, const std::string& message, const std::string& attributes) {
     static constexpr char Entry[] = "10:30  Locked by FRED";
     for (int i = AddresseeCount; i >= 1; --i) {
         const std::string mailbox = dir + NameOf(i);
@@ -67,6 +87,8 @@ void SystemCallFloor(const std::string& dir, const std::string& message) {
         const int fd = ::open(mailbox.c_str(), O_WRONLY | O_APPEND);
         if (fd < 0 || ::write(fd, message.data(), message.size()) < 0) std::abort();
         ::close(fd);
+        if (::lsetxattr(mailbox.c_str(), platform::DosAttribXattrName, attributes.data(), attributes.size(), 0) != 0)
+            std::abort();
         ::close(lockFd);
         ::unlink(lock.c_str());
     }
@@ -76,7 +98,8 @@ void BM_SystemCallFloor(benchmark::State& state) {
     ComposeMessage();
     const std::string message = store::FormatMessage(store::Current());
     const std::string dir = Directory().Path();
-    FloorSeconds = bench::SecondsPerIteration(state, [&] { SystemCallFloor(dir, message); });
+    const std::string attributes = AttributesAfterDelivery(dir);
+    FloorSeconds = bench::SecondsPerIteration(state, [&] { SystemCallFloor(dir, message, attributes); });
 }
 BENCHMARK(BM_SystemCallFloor)->Unit(benchmark::kMillisecond);
 
@@ -95,9 +118,18 @@ void BM_DeliverToThreeHundred(benchmark::State& state) {
     });
     if (unserved != 0) state.SkipWithError("not every addressee was served");
     if (FloorSeconds > 0) state.counters["ratio_to_floor"] = seconds / FloorSeconds;
+    DeliverSeconds = seconds;
 }
 BENCHMARK(BM_DeliverToThreeHundred)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (FloorSeconds > 0 && DeliverSeconds > 0)
+        std::printf("One message to %d mailboxes / the system-call loop: %.2f (%.1f ms / %.1f ms)\n", AddresseeCount,
+                    DeliverSeconds / FloorSeconds, DeliverSeconds * 1e3, FloorSeconds * 1e3);
+    return 0;
+}

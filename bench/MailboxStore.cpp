@@ -1,10 +1,12 @@
-// Load plus rewrite of a 10,000-message mailbox (about 20 MB), against a
+// Load plus rewrite of a 10,000-message mailbox (about 18 MB; the variable
+// MAIL_BENCH_MESSAGES sets another number) inside one process, against a
 // durable plain copy of the same file (read it, write a new file, flush it
 // to stable storage, rename it) measured in the same run.
 
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
+#include "ProcessRuns.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,8 +21,6 @@
 
 namespace {
 
-constexpr int MessageTotal = 10'000;
-
 class Fixture {
 public:
     Fixture() {
@@ -33,26 +33,7 @@ public:
     std::string Path(const char* name) const { return dir_.Path() + name; }
 
 private:
-    // Messages of about 2,000 bytes: headers and 26 body lines of up to 76
-    // characters, dated over the last months so the age rule runs too.
-    static std::string Generate() {
-        std::string data;
-        data.reserve(21'000'000);
-        for (int i = 0; i < MessageTotal; ++i) {
-            store::Message m;
-            m.From = "USER" + std::to_string(i % 97);
-            m.Recipients = "FRED JIM ANN";
-            m.DateStamp = "10:" + std::to_string(10 + i % 50) + " - Monday, " + std::to_string(1 + i % 28) + " Sep 26";
-            m.Flags.Add('U');
-            if (i % 7 == 0) m.Flags.Add('A');
-            m.Subject = "Subject of message number " + std::to_string(i);
-            for (int line = 0; line < 26; ++line)
-                m.Body.push_back({"Line " + std::to_string(line) + " of message " + std::to_string(i) + ": " +
-                                  std::string(50 + (i + line) % 20, 'a' + (line % 26))});
-            data += store::FormatMessage(m);
-        }
-        return data;
-    }
+    static std::string Generate() { return bench::SampleMailbox(bench::EnvNumber("MAIL_BENCH_MESSAGES", 10'000)); }
     bench::ScratchDir dir_;
     std::string data_;
 };

@@ -33,7 +33,8 @@ public:
         }
     }
 
-    CalendarDate Finish(CalendarDate def) const;
+    // CurrentYear places a short year; below 0 it is read from the clock.
+    DateReading Finish(CalendarDate def, int currentYear) const;
 
 private:
     enum class Step { Next, Again, Stop };
@@ -119,7 +120,7 @@ DateReader::Step DateReader::Act(char ch) {
     }
 }
 
-CalendarDate DateReader::Finish(CalendarDate def) const {
+DateReading DateReader::Finish(CalendarDate def, int currentYear) const {
     CalendarDate result = def;
     int16_t day = day_;
     int16_t month = month_;
@@ -128,26 +129,31 @@ CalendarDate DateReader::Finish(CalendarDate def) const {
         if (month > 12 && day < 13) {
             std::swap(day, month);  // month first, as in 12/25/93
         }
-        if (day >= 1 && day <= 31) result.Day = static_cast<uint8_t>(day);
-        if (month >= 1 && month <= 12) result.Month = static_cast<uint8_t>(month);
+        const bool dayGiven = day >= 1 && day <= 31;
+        const bool monthGiven = month >= 1 && month <= 12;
+        bool yearGiven = true;
+        if (dayGiven) result.Day = static_cast<uint8_t>(day);
+        if (monthGiven) result.Month = static_cast<uint8_t>(month);
         if (yearDigits_ >= 1 && yearDigits_ <= 2) {
             // A short year is placed around the current year, which comes
             // from the platform clock (the one clock every subsystem reads),
             // so that stamps of this century do not read back as the last.
-            result.Year = WindowYear(year, platform::TheClock().Now().Year);
+            if (currentYear < 0) currentYear = platform::TheClock().Now().Year;
+            result.Year = WindowYear(year, currentYear);
         } else {
             if (year > 199) {
                 year = Wrap16((year - 100) % 200);  // 1900 to 2099 become 0 to 199
             }
-            if (year >= 0) result.Year = static_cast<uint8_t>(year);
+            yearGiven = year >= 0;
+            if (yearGiven) result.Year = static_cast<uint8_t>(year);
         }
-        return DateFromDayNumber(DayNumber(result));
+        return {DateFromDayNumber(DayNumber(result)), dayGiven && monthGiven && yearGiven};
     }
     if (weekday_ >= 0) {
         int delta = (weekday_ + 7 - DayOfWeek(result)) % 7;
-        return DateFromDayNumber(DayNumber(result) + delta);
+        return {DateFromDayNumber(DayNumber(result) + delta), false};
     }
-    return def;
+    return {def, false};
 }
 
 } // namespace
@@ -161,14 +167,15 @@ uint8_t WindowYear(int twoDigits, int currentYear) {
     return static_cast<uint8_t>(year - 1900);
 }
 
-CalendarDate StrToDate(std::string_view text, CalendarDate def) {
+DateReading ReadDate(std::string_view text, CalendarDate def, int currentYear) {
     DateReader reader;
-    std::string input(text.substr(0, MaxTextLength));
-    input += ' ';  // so that the last item is always ended
-    for (char ch : input) {
-        if (!reader.Read(ch)) break;
-    }
-    return reader.Finish(def);
+    text = text.substr(0, MaxTextLength);
+    bool reading = true;
+    for (size_t i = 0; reading && i < text.size(); ++i) reading = reader.Read(text[i]);
+    if (reading) reader.Read(' ');   // so that the last item is always ended
+    return reader.Finish(def, currentYear);
 }
+
+CalendarDate StrToDate(std::string_view text, CalendarDate def) { return ReadDate(text, def, -1).Date; }
 
 } // namespace datetime

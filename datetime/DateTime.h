@@ -74,4 +74,13 @@ uint8_t WindowYear(int twoDigits, int currentYear);
 // placed by WindowYear around the clock's current year.
 CalendarDate StrToDate(std::string_view text, CalendarDate def);
 
+// StrToDate with the current year given (a year of 1900 and more), so that a
+// caller reading many dates reads the clock once; Whole when day, month and
+// year all came from the text, so that Def played no part.
+struct DateReading {
+    CalendarDate Date;
+    bool Whole = false;
+};
+DateReading ReadDate(std::string_view text, CalendarDate def, int currentYear);
+
 } // namespace datetime

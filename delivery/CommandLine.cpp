@@ -39,8 +39,8 @@ int CommandLineSendMessage() {
     TransferName.clear();
     const std::string file = frame::ParamStr(frame::FirstArg);
     TextLimits limits;
-    if (file == "-") ReadStandardInputLines(store::Current().Body, &limits);
-    else ReadTextLines(file, store::Current().Body, &limits);
+    if (file == "-") ReadStandardInputLines(store::Current().Body.Lines(), &limits);
+    else ReadTextLines(file, store::Current().Body.Lines(), &limits);
     if (store::Current().Body.empty()) frame::FatalError(4, file + " does not exist, or is empty");
     store::StampMessage();
     const int unserved = DeliverMessage();

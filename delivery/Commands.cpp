@@ -48,7 +48,7 @@ void SendCommand() {
         message.Subject = console::EditField(term::WhereX() + 1, term::WhereY(), 69, console::CharRange(' ', '~'), "");
         ChooseMessageFlags();
         console::EditTitle = frame::Cut("New message for " + addressing::AddressText, 80);
-        console::EditText(message.Body);
+        console::EditText(message.Body.Lines());
     });
     StampAndDeliver();
     if (store::Current().Body.empty()) store::DeleteCurrentMessage();
@@ -70,7 +70,7 @@ void AnswerCommand(std::string_view senderName) {
                                   : frame::Cut("Reply: " + answered->Subject, 80);
         }
         console::EditTitle = frame::Cut("Answer to " + addressing::AddressText, 80);
-        console::EditText(message.Body);
+        console::EditText(message.Body.Lines());
     });
     StampAndDeliver();
     if (store::Current().Body.empty()) {
@@ -101,9 +101,9 @@ void EditCommand() {
     store::Message& message = store::Current();
     console::EditTitle = frame::Cut("Editing message from " + message.From, 80);
     if (!message.Recipients.empty()) console::EditTitle = frame::Cut(console::EditTitle + " to " + message.Recipients, 80);
-    const store::LineList before = message.Body;
+    const store::MessageBody before = message.Body;
     try {
-        console::EditText(message.Body);
+        console::EditText(message.Body.Lines());
     } catch (const platform::Hangup&) {
         message.Body = before;   // an edit the user did not finish changes nothing
         throw;

@@ -18,13 +18,20 @@
 namespace delivery {
 namespace {
 
+// The mailbox's last bytes are read once per append: the last block, where
+// a Ctrl-Z may stand, and the few bytes before it that show whether the
+// last message is complete once the file is cut at that Ctrl-Z.
+constexpr size_t LastBlock = 128;
+constexpr size_t EndLook = 4;
+
 // What must go in front of a new message so that it starts after a complete
 // one: a delivery that died midway leaves a message without its end line,
 // and the reader would take everything appended after it as that message's
-// body. The end line is a line of exactly one form feed.
-std::string EndOfTornMessage(platform::BlockWriter& file) {
-    const std::string tail = file.SizeAtOpen() == 0 ? std::string() : file.Tail(4);
-    if (tail.empty()) return {};
+// body. The end line is a line of exactly one form feed. Tail holds the
+// file's last bytes, up to its present end.
+std::string EndOfTornMessage(const platform::BlockWriter& file, std::string_view tail) {
+    if (tail.size() > EndLook) tail.remove_prefix(tail.size() - EndLook);
+    if (file.SizeAtOpen() == 0 || tail.empty()) return {};
     const uint64_t tailStart = file.SizeAtOpen() - tail.size();
     const bool lineEnded = tail.back() == '\n';
     size_t end = tail.size();
@@ -42,13 +49,15 @@ std::string EndOfTornMessage(platform::BlockWriter& file) {
 // Every reader stops at a Ctrl-Z, as DOS text files end there; a mailbox
 // that a DOS program left with one in its last block would hide everything
 // appended behind it, and the owner's next rewrite would drop it. New mail
-// goes where that Ctrl-Z stood, as a DOS text append put it.
-int CutAtEndOfText(platform::BlockWriter& file) {
-    constexpr size_t LastBlock = 128;
-    const std::string tail = file.Tail(LastBlock);
-    const size_t ctrlZ = tail.find('\x1a');
+// goes where that Ctrl-Z stood, as a DOS text append put it. Tail is cut
+// with the file.
+int CutAtEndOfText(platform::BlockWriter& file, std::string& tail) {
+    const size_t from = tail.size() > LastBlock ? tail.size() - LastBlock : 0;
+    const size_t ctrlZ = tail.find('\x1a', from);
     if (ctrlZ == std::string::npos) return 0;
-    return file.CutAt(file.SizeAtOpen() - tail.size() + ctrlZ);
+    const uint64_t tailStart = file.SizeAtOpen() - tail.size();
+    tail.resize(ctrlZ);
+    return file.CutAt(tailStart + ctrlZ);
 }
 
 enum class AppendOutcome { Written, NotOpened, Undone, NotUndone };
@@ -66,8 +75,9 @@ struct Appended {
 Appended AppendMessage(const std::string& path, const std::string& text) {
     platform::BlockWriter file;
     if (int err = file.Open(path, platform::BlockWriter::Mode::Append)) return {AppendOutcome::NotOpened, err};
-    int err = CutAtEndOfText(file);
-    if (!err) err = file.Write(EndOfTornMessage(file) + text);
+    std::string tail = file.Tail(LastBlock + EndLook);
+    int err = CutAtEndOfText(file, tail);
+    if (!err) err = file.Write(EndOfTornMessage(file, tail) + text);
     if (!err) err = file.Close();
     if (!err) return {AppendOutcome::Written, 0};
     return {file.Undo() == 0 ? AppendOutcome::Undone : AppendOutcome::NotUndone, err};

@@ -57,7 +57,7 @@ void ReadFromFileDialog() {
         term::Write("File name :");
         FileNameText = console::EditField(term::WhereX() + 1, term::WhereY(), FileNameWidth, FileNameChars(), FileNameText);
         if (frame::IsBlank(FileNameText)) return;
-        ReadTextLines(FileNameText, message.Body);
+        ReadTextLines(FileNameText, message.Body.Lines());
         if (!message.Body.empty()) return;
         term::Lf();
         NewLineAfterLf();

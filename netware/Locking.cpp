@@ -152,7 +152,7 @@ LockFileHold TakeLockFile(const std::string& lockName, bool leaveStale, bool qui
     LockFileHold taken;
     SweepOnce(lockName);
     for (int attempt = 0; attempt < LockAttempts; ++attempt) {
-        if (attempt > 0) platform::Pause(AttemptPause);
+        if (attempt > 0) platform::Pause(AttemptPause(attempt));
         platform::CreatedLock created = platform::CreateLockFile(lockName, TaggedLockEntry());
         switch (created.Result) {
         case platform::LockCreate::Created:

@@ -45,7 +45,23 @@ void WriteLockEntry(int fd);
 // Creates of a lock file are tried this often, paced to span about five
 // seconds, as long as a lock on the server takes to be refused.
 inline constexpr int LockAttempts = 240;
-inline constexpr std::chrono::milliseconds AttemptPause{21};
+// The pause before attempt Attempt (1 to 239): 50 microseconds at first,
+// 3.47 % longer each time. A lock is held for well under a millisecond, so
+// a waiter learns of its release almost at once through the first forty
+// milliseconds of its wait, while the 239 pauses still add up to the 5.02
+// seconds that 239 fixed pauses of 21 ms gave.
+constexpr std::chrono::microseconds AttemptPause(int attempt) {
+    double pause = 50.0;
+    for (int i = 1; i < attempt; ++i) pause *= 1.0347165;
+    return std::chrono::microseconds(static_cast<long>(pause + 0.5));
+}
+// All the pauses of one lock that cannot be had.
+constexpr std::chrono::microseconds AllAttemptPauses() {
+    std::chrono::microseconds total{0};
+    for (int attempt = 1; attempt < LockAttempts; ++attempt) total += AttemptPause(attempt);
+    return total;
+}
+static_assert(AllAttemptPauses() > std::chrono::milliseconds(4950) && AllAttemptPauses() < std::chrono::milliseconds(5100));
 
 // The lock-file path on its own, for a shell that locks through lock files:
 // the attempts, the takeover of a lock whose holder has ended and the entry

@@ -4,6 +4,7 @@
 #include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "platform/Faults.h"
@@ -85,20 +86,25 @@ ReadResult ReadWholeFile(const std::string& path) {
     result.Error = OpenRegularForReading(path, fd, st);
     if (result.Error) return result;
     result.Id = IdFromStat(st);
-    result.Data.reserve(static_cast<size_t>(st.st_size));
-    char buffer[65536];
+    // Read straight into the result, one byte beyond the size the file had,
+    // so that a file that grew meanwhile is noticed and read on.
+    std::string& data = result.Data;
+    size_t have = 0;
+    data.resize(static_cast<size_t>(st.st_size) + 1);
     for (;;) {
-        ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (have == data.size()) data.resize(data.size() + data.size() / 2 + 65536);
+        ssize_t n = ::read(fd.get(), data.data() + have, data.size() - have);
         if (n < 0) {
             if (errno == EINTR) continue;
             result.Error = errno;
-            result.Data.clear();
+            data.clear();
             return result;
         }
         if (n == 0) break;
-        result.Data.append(buffer, static_cast<size_t>(n));
+        have += static_cast<size_t>(n);
     }
-    result.Id.Size = result.Data.size();
+    data.resize(have);
+    result.Id.Size = have;
     return result;
 }
 
@@ -131,25 +137,81 @@ int AppendToFile(const std::string& path, std::string_view data, bool mayCreate)
     return 0;
 }
 
+FileReplacement::~FileReplacement() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+}
+
+int FileReplacement::Begin(const std::string& path, const std::string& tempPath) {
+    path_ = path;
+    temp_ = tempPath;
+    ::unlink(temp_.c_str());   // a leftover of an earlier run that died
+    if (Faulted(FaultPoint::Create)) return error_ = errno;
+    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ < 0) error_ = errno;
+    return error_;
+}
+
+void FileReplacement::Write(std::string_view data) {
+    if (!error_ && fd_ >= 0) error_ = WriteAll(fd_, data);
+}
+
+void FileReplacement::Write(std::span<const std::string_view> pieces) {
+    constexpr size_t MostAtOnce = 1024;   // the system's IOV_MAX
+    iovec vec[MostAtOnce];
+    size_t next = 0, skip = 0;   // the first piece not yet written whole, and its bytes written
+    while (!error_ && fd_ >= 0 && next < pieces.size()) {
+        size_t count = 0, total = 0;
+        for (size_t i = next; i < pieces.size() && count < MostAtOnce; ++i, ++count) {
+            size_t from = i == next ? skip : 0;
+            vec[count] = {const_cast<char*>(pieces[i].data()) + from, pieces[i].size() - from};
+            total += vec[count].iov_len;
+        }
+        if (Faulted(FaultPoint::Write)) {
+            error_ = errno;
+            return;
+        }
+        ssize_t n = total ? ::writev(fd_, vec, static_cast<int>(count)) : 0;
+        if (n < 0) {
+            if (errno != EINTR) error_ = errno;
+            continue;
+        }
+        if (n == 0 && total) {
+            error_ = EIO;   // a regular file that takes nothing
+            return;
+        }
+        // Moves past what was written, perhaps ending inside a piece.
+        size_t done = static_cast<size_t>(n);
+        while (next < pieces.size() && done >= pieces[next].size() - skip) {
+            done -= pieces[next].size() - skip;
+            ++next;
+            skip = 0;
+        }
+        skip += done;
+    }
+}
+
+int FileReplacement::Finish(void (*beforeRename)(const std::string&, void*), void* ctx) {
+    if (error_ || fd_ < 0) return error_ ? error_ : EBADF;
+    if (Faulted(FaultPoint::Sync) || ::fsync(fd_) != 0) return error_ = errno;
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) == 0) ::fchmod(fd_, st.st_mode & 07777);
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return error_ = errno;
+    if (beforeRename) beforeRename(temp_, ctx);
+    if (Faulted(FaultPoint::Rename) || ::rename(temp_.c_str(), path_.c_str()) != 0) return error_ = errno;
+    temp_.clear();
+    SyncDirectoryOf(path_);
+    return 0;
+}
+
 int ReplaceFile(const std::string& path, const std::string& tempPath, std::string_view data,
                 void (*beforeRename)(const std::string&, void*), void* ctx) {
-    auto fail = [&](int err) {
-        ::unlink(tempPath.c_str());
-        return err;
-    };
-    ::unlink(tempPath.c_str());   // a leftover of an earlier run that died
-    if (Faulted(FaultPoint::Create)) return fail(errno);
-    UniqueFd fd(::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (!fd) return fail(errno);
-    if (int err = WriteAll(fd.get(), data)) return fail(err);
-    if (Faulted(FaultPoint::Sync) || ::fsync(fd.get()) != 0) return fail(errno);
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) ::fchmod(fd.get(), st.st_mode & 07777);
-    if (::close(fd.release()) != 0) return fail(errno);
-    if (beforeRename) beforeRename(tempPath, ctx);
-    if (Faulted(FaultPoint::Rename) || ::rename(tempPath.c_str(), path.c_str()) != 0) return fail(errno);
-    SyncDirectoryOf(path);
-    return 0;
+    FileReplacement file;
+    if (int err = file.Begin(path, tempPath)) return err;
+    file.Write(data);
+    return file.Finish(beforeRename, ctx);
 }
 
 std::optional<std::string> ReadRange(const std::string& path, uint64_t offset, uint64_t count) {

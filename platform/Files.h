@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,29 @@ int AppendToFile(const std::string& path, std::string_view data, bool mayCreate 
 // BeforeRename runs on the finished temporary file (to set its attributes).
 int ReplaceFile(const std::string& path, const std::string& tempPath, std::string_view data,
                 void (*beforeRename)(const std::string& temp, void* ctx) = nullptr, void* ctx = nullptr);
+// The same replacement written piece by piece, so that a large file never
+// has to stand in memory whole. The first failure stops the writing and is
+// reported by Finish; a replacement not finished removes its temporary file.
+class FileReplacement {
+public:
+    FileReplacement() = default;
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+    ~FileReplacement();
+    // Starts TempPath afresh for Path; 0 or errno.
+    int Begin(const std::string& path, const std::string& tempPath);
+    void Write(std::string_view data);
+    // The pieces in order, gathered into as few system calls as may be.
+    void Write(std::span<const std::string_view> pieces);
+    // Flushes, renames over Path (BeforeRename first) and flushes the
+    // directory; 0 or the first errno of the whole replacement.
+    int Finish(void (*beforeRename)(const std::string& temp, void* ctx) = nullptr, void* ctx = nullptr);
+
+private:
+    int fd_ = -1;
+    int error_ = 0;
+    std::string path_, temp_;
+};
 // The last Count bytes of a file that ends at Size (for change detection).
 std::optional<std::string> ReadRange(const std::string& path, uint64_t offset, uint64_t count);
 

@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,10 +26,12 @@ std::string DirectoryOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+long cachedPid = 0;   // none read yet
+
 std::string UniqueName(const std::string& dir) {
     static std::atomic<unsigned> counter{0};
     char name[32];
-    std::snprintf(name, sizeof name, "/%04X%04X%s", static_cast<unsigned>(::getpid()) & 0xFFFF,
+    std::snprintf(name, sizeof name, "/%04X%04X%s", static_cast<unsigned>(ProcessId()) & 0xFFFF,
                   counter.fetch_add(1) & 0xFFFF, UniqueLockExtension.data());
     return (dir == "/" ? std::string() : dir) + name;
 }
@@ -260,7 +263,16 @@ const std::string& BootId() {
     return id;
 }
 
-long ProcessId() { return static_cast<long>(::getpid()); }
+long ProcessId() {
+    // Read once, as every lock names it twice; a child made by fork forgets
+    // its parent's.
+    if (cachedPid == 0) {
+        static const int forgetInChild = ::pthread_atfork(nullptr, nullptr, [] { cachedPid = 0; });
+        (void)forgetInChild;
+        cachedPid = static_cast<long>(::getpid());
+    }
+    return cachedPid;
+}
 
 DenyAllOpen OpenLockDenyAll(const std::string& lockPath) {
     DenyAllOpen result;

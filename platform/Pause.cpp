@@ -12,7 +12,7 @@ PauseHook& Hook() {
 }
 } // namespace
 
-void Pause(std::chrono::milliseconds length) {
+void Pause(std::chrono::microseconds length) {
     if (Hook()) {
         Hook()(length);
         return;

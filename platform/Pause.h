@@ -6,10 +6,10 @@
 
 namespace platform {
 
-void Pause(std::chrono::milliseconds length);
+void Pause(std::chrono::microseconds length);
 
 // Installs what Pause does instead of sleeping; an empty hook sleeps again.
-using PauseHook = std::function<void(std::chrono::milliseconds)>;
+using PauseHook = std::function<void(std::chrono::microseconds)>;
 void SetPauseHook(PauseHook hook);
 
 } // namespace platform

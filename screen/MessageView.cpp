@@ -81,11 +81,11 @@ void ShowMessage() {
         term::Cr();
         term::Write("Blank message.");
     }
-    for (const store::MessageLine& line : m.Body) {
+    m.Body.ForEachLine([](std::string_view text) {
         term::Lf();
         term::Cr();
-        term::Write(line.Text);
-    }
+        term::Write(text);
+    });
 }
 
 } // namespace screen

@@ -50,10 +50,10 @@ void WritePrintout(std::string& f) {
         f += "Subject   : " + m.Subject;
         f += BlankAfter;
     }
-    for (const store::MessageLine& line : m.Body) {
-        f += line.Text;
+    m.Body.ForEachLine([&](std::string_view text) {
+        f += text;
         f += LineEnd;
-    }
+    });
     f += LineEnd;
     f += doubleRule;
     f += LineEnd;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 
 #include "datetime/DateTime.h"
 #include "frame/AttrSpec.h"
@@ -14,6 +15,7 @@
 #include "platform/DosAttrib.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
+#include "store/BlockOutput.h"
 #include "store/MailboxReader.h"
 #include "store/MailboxRecord.h"
 #include "store/MessageAge.h"
@@ -85,26 +87,32 @@ Reading ReadForLoad(long skip) {
     return r;
 }
 
-// Records the file as this run now knows it: Data, from Offset in the file
-// to its end, holds its last message; Seen are all its messages.
-void Remember(platform::FileId id, std::string_view data, uint64_t offset, const MessageView* last, long count,
+// Records the file as this run now knows it: Size bytes, the last message
+// (from its sender line to the file's end) Last, Seen all its messages.
+void Remember(platform::FileId id, uint64_t size, std::string_view last, bool lastComplete, long count,
               std::vector<MessageIdentity> seen) {
     LastSeen.Seen = true;
     LastSeen.Id = id;
-    LastSeen.Id.Size = offset + data.size();
-    LastSeen.LastBytes.assign(last ? data.substr(last->Begin) : std::string_view());
-    LastSeen.LastComplete = !last || last->Complete;
+    LastSeen.Id.Size = size;
+    LastSeen.LastBytes.assign(last);
+    LastSeen.LastComplete = lastComplete;
     LastSeen.Count = count;
     LastSeen.Known.Raise(std::move(seen));
 }
 
 // Adds the message after the current one, as a load reads it.
-void TakeIntoRing(Message&& message, datetime::CalendarDate& previous, datetime::CalendarDate today) {
+void TakeIntoRing(Message&& message, AgeRule& age) {
     NewMessage();
     Message& m = Current();
     m = std::move(message);
-    MarkIfOld(m, previous, today);
+    age.Apply(m);
     if (m.Flags.Has('U')) ++UnreadCount;
+}
+
+// The load's bytes, where the messages it takes keep their lines.
+const std::string& KeepForRun(std::string&& data) {
+    LoadBuffers.push_back(std::make_unique<const std::string>(std::move(data)));
+    return *LoadBuffers.back();
 }
 
 void SetRestingAttributes(const std::string& temp, void*) {
@@ -149,15 +157,15 @@ void LoadMailbox(long skip) {
     // not held before joins the ring, and nothing of the ring is dropped.
     Reading file = ReadForLoad(skip);
     MessageCount = file.CountBefore;
+    const std::string& data = KeepForRun(std::move(file.Data));
 
-    datetime::CalendarDate today = datetime::Today();
-    datetime::CalendarDate previous = today;
+    AgeRule age(datetime::Today());
     std::vector<MessageIdentity> seen;
     IdentityCounts copies;   // of each message so far, when merging
-    MailboxReader reader(file.Data);
+    MailboxReader reader(data);
     MessageView view, last;
     Message message;
-    bool any = false;
+    bool any = false, taken = false;
     // Only a message that may join the ring is built: when merging, any.
     while (reader.Next(view, file.Merge || MessageCount >= skip ? &message : nullptr)) {
         ++MessageCount;
@@ -165,54 +173,74 @@ void LoadMailbox(long skip) {
         // A copy beyond those this run has held is new; one within them was
         // loaded (and perhaps deleted) by this run.
         bool take = file.Merge ? ++copies[view.Identity] > LastSeen.Known.Copies(view.Identity) : MessageCount > skip;
-        if (take) TakeIntoRing(std::move(message), previous, today);
+        if (take) TakeIntoRing(std::move(message), age);
+        taken |= take;
         last = view;
         any = true;
     }
-    Remember(file.Id, file.Data, file.Offset, any ? &last : nullptr, MessageCount, std::move(seen));
+    Remember(file.Id, file.Offset + data.size(), any ? std::string_view(data).substr(last.Begin) : std::string_view(),
+             !any || last.Complete, MessageCount, std::move(seen));
+    if (!taken) LoadBuffers.pop_back();   // nothing of it is in the ring
 
     frame::ApplyAttrSpec("-a+rh", Path());
     // After a merge the ring holds what the file lacks: the next save writes it.
     MailboxChanged = file.Merge;
 }
 
-void RewriteMailbox() {
-    if (!TryRewriteMailbox()) frame::FatalError(9, "Unable to finish writing to mailbox.");
+void RewriteMailbox(RewriteUse use) {
+    if (!TryRewriteMailbox(use)) frame::FatalError(9, "Unable to finish writing to mailbox.");
 }
 
-bool TryRewriteMailbox() {
+bool TryRewriteMailbox(RewriteUse use) {
     LoadMailbox(MessageCount);
 
-    std::string data;
-    data.reserve(LastSeen.Id.Size + LastSeen.Id.Size / 8 + 4096);   // a hint; the ring may hold more
+    // Written beside the mailbox and renamed over it, so that the old
+    // mailbox stays whole until the new one is on stable storage; in blocks,
+    // so that the new file never stands in memory beside the ring whole.
+    const bool goesOn = use == RewriteUse::RunGoesOn;
+    platform::FileReplacement file;
+    file.Begin(Path(), RewriteTempPath());
+    BlockOutput out(file);
     std::vector<MessageIdentity> written;
-    written.reserve(Messages.size());
-    MessageView last;
+    std::string lastBytes;
+    bool lastComplete = true;
     MessageCount = 0;
     if (HasCurrent()) {
+        if (goesOn) written.reserve(Messages.size());
         // From the message after the current one round to the current one,
         // so that the next load makes it current again.
         MessageRef start = CurrentMessage;
         do {
             CurrentMessage = NextOf(CurrentMessage);
-            size_t begin = data.size();
-            WriteMessage(data);
-            ++MessageCount;
-            // Read back while it is at hand: what this run wrote is known.
-            MailboxReader reader(std::string_view(data).substr(begin));
-            if (reader.Next(last)) {
-                written.push_back(last.Identity);
-                last.Begin += begin;
+            std::string& text = out.Text();
+            if (goesOn) {
+                // Read back while it is at hand: what this run wrote is
+                // known. The run's end has no use for that.
+                size_t begin = text.size();
+                WriteMessage(text);
+                MailboxReader reader(std::string_view(text).substr(begin));
+                MessageView view;
+                if (reader.Next(view)) {
+                    written.push_back(view.Identity);
+                    lastBytes.assign(reader.Data().substr(view.Begin));
+                    lastComplete = view.Complete;
+                }
+            } else if (std::string_view kept = WriteMessageUpToKeptLines(text); !kept.empty()) {
+                out.Kept(kept);
+                out.Text().append(EndLineText);
             }
+            ++MessageCount;
+            out.MessageDone();
         } while (CurrentMessage != start);
     }
+    out.Flush();
 
-    // Written beside the mailbox and renamed over it, so that the old
-    // mailbox stays whole until the new one is on stable storage.
-    if (platform::ReplaceFile(Path(), RewriteTempPath(), data, SetRestingAttributes)) return false;
+    if (file.Finish(SetRestingAttributes)) return false;
 
-    if (auto id = platform::IdOf(Path()))
-        Remember(*id, data, 0, MessageCount > 0 ? &last : nullptr, MessageCount, std::move(written));
+    if (!goesOn)
+        LastSeen.Seen = false;   // the run ends: nothing will look at the file again
+    else if (auto id = platform::IdOf(Path()))
+        Remember(*id, out.Written(), lastBytes, lastComplete, MessageCount, std::move(written));
     else
         LastSeen.Seen = false;
     MailboxChanged = false;

@@ -16,6 +16,11 @@ namespace store {
 std::string FormatMessage(const Message& message);
 // Appends CurrentMessage in mailbox form to F (the caller writes F out).
 void WriteMessage(std::string& f);
+// The same for a writer that takes bytes where they stand: F gets the text
+// up to the lines the message keeps from a load, which are returned, and
+// those lines and EndLineText complete it. When it keeps none, F gets the
+// whole message and the result is empty.
+std::string_view WriteMessageUpToKeptLines(std::string& f);
 
 // Makes sure the mailbox can be read, creating it (exclusively, read-only
 // and hidden) only when it does not exist; code 1 otherwise.
@@ -24,12 +29,15 @@ void OpenMailbox();
 // while the file is the one last seen plus appends; after any other change
 // every message this run has not held before is added instead.
 void LoadMailbox(long skip);
+// Whether the run goes on after a rewrite: at its end nothing is kept of
+// what was written.
+enum class RewriteUse { RunGoesOn, RunEnds };
 // Reads new arrivals, then writes the ring to RewriteTempPath(), flushes it
 // and renames it over the mailbox; code 9 on any failure, the old mailbox
 // left whole.
-void RewriteMailbox();
+void RewriteMailbox(RewriteUse use = RewriteUse::RunGoesOn);
 // The same, false instead of code 9: for a caller that must end otherwise.
-bool TryRewriteMailbox();
+bool TryRewriteMailbox(RewriteUse use = RewriteUse::RunGoesOn);
 void StampMessage();
 std::string TodayText();
 

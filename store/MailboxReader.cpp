@@ -102,14 +102,20 @@ bool MailboxReader::Next(MessageView& view, Message* message) {
             view.Complete = true;
             break;
         }
-        line = line.substr(0, LineWidth);
+        // Written back, a line gets CR LF and loses what is beyond its width.
+        if (line.size() > LineWidth) {
+            line = line.substr(0, LineWidth);
+            view.BodyExact = false;
+        } else if (pos_ - bodyEnd != line.size() + 2 || data_[pos_ - 1] != '\n') {
+            view.BodyExact = false;
+        }
         identity.Field(line);
-        if (message) message->Body.push_back({std::string(line)});
         bodyEnd = pos_;
     }
     view.Identity = identity.Finish();
     view.Body = data_.substr(bodyBegin, bodyEnd - bodyBegin);
     view.End = pos_;
+    if (message) message->Body = MessageBody::Stored(view.Body, view.BodyExact);
     return true;
 }
 
@@ -124,8 +130,7 @@ std::vector<Message> ParseMailbox(std::string_view data) {
     std::vector<Message> messages;
     MailboxReader reader(data);
     MessageView view;
-    Message m;
-    while (reader.Next(view, &m)) messages.push_back(std::move(m));
+    while (reader.Next(view)) messages.push_back(ToMessage(view));
     return messages;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/Lines.h"
 #include "store/Message.h"
 #include "store/MessageIdentity.h"
 
@@ -20,9 +21,9 @@ inline constexpr size_t DateStampWidth = 29;
 inline constexpr size_t CopiedByWidth = 8;
 inline constexpr size_t SubjectWidth = 80;
 inline constexpr size_t TransferFieldWidth = 25;
-inline constexpr size_t LineWidth = 80;
 
 inline constexpr char EndLineChar = '\f';
+inline constexpr std::string_view EndLineText = "\f\r\n";   // as written
 inline constexpr char EndOfData = '\x1a';   // Ctrl-Z ends a text file's data
 
 // One message as it stands in the buffer; the texts are views into it,
@@ -33,21 +34,10 @@ struct MessageView {
     std::string_view From, Recipients, DateStamp, CopiedBy, Subject, TransferField;
     MessageFlags Flags;
     std::string_view Body;   // the body lines with their line ends
+    bool BodyExact = true;   // each of them ends in CR LF and fits its width
     bool Complete = false;   // ended by its end line, not by the data's end
     MessageIdentity Identity;
 };
-
-// The next line of Data from Pos, without its line end (LF, or CR LF; a CR
-// just before the buffer's end counts as a cut CR LF). Pos moves past the
-// line end; at the end of Data the line is empty and Pos stays.
-std::string_view ReadLine(std::string_view data, size_t& pos);
-
-// Calls Take(line) for every body line of Body, each cut to LineWidth.
-template <class Take>
-void ForEachBodyLine(std::string_view body, Take take) {
-    size_t pos = 0;
-    while (pos < body.size()) take(ReadLine(body, pos).substr(0, LineWidth));
-}
 
 // True when a flags line's version (after its last "V") is 3.4 or higher:
 // such a message has a subject line. No "V" is version 0.
@@ -60,8 +50,8 @@ public:
     // The data ends at its first Ctrl-Z.
     explicit MailboxReader(std::string_view data);
     // Skips the characters of code 32 or below and reads the message that
-    // follows, into Message too when one is given; false at the end of the
-    // data.
+    // follows, into Message too when one is given (its body then stays in
+    // the data, which must outlive it); false at the end of the data.
     bool Next(MessageView& view, Message* message = nullptr);
     // The data the reader works on (up to the first Ctrl-Z).
     std::string_view Data() const { return data_; }
@@ -71,9 +61,10 @@ private:
     size_t pos_ = 0;
 };
 
-// The record of a message as read, without the age rule.
+// The record of a message as read, without the age rule; its lines are its
+// own.
 Message ToMessage(const MessageView& view);
-// Every message of a buffer, without the age rule.
+// Every message of a buffer, without the age rule, with lines of their own.
 std::vector<Message> ParseMailbox(std::string_view data);
 
 } // namespace store

@@ -2,9 +2,12 @@
 // One message and one line of text, as the ring and the editors hold them.
 
 #include <cstdint>
+#include <initializer_list>
 #include <list>
 #include <string>
 #include <string_view>
+
+#include "store/Lines.h"
 
 namespace store {
 
@@ -39,6 +42,49 @@ private:
     uint32_t bits_ = 0;
 };
 
+// The text of a message. A loaded message keeps its lines where the load
+// read them, in a buffer that lives as long as the ring, until something
+// changes them: only then do they become lines of their own.
+class MessageBody {
+public:
+    MessageBody() = default;
+    MessageBody(LineList lines) : lines_(std::move(lines)) {}
+    MessageBody(std::initializer_list<MessageLine> lines) : lines_(lines) {}
+    // The body lines as they stand in a mailbox, each with its line end.
+    // Exact: every line ends in CR LF and fits its width, so that writing the
+    // lines out again gives these very bytes.
+    static MessageBody Stored(std::string_view bytes, bool exact) {
+        MessageBody body;
+        body.stored_ = bytes;
+        body.exact_ = exact;
+        return body;
+    }
+
+    bool empty() const { return stored_.empty() && lines_.empty(); }
+    size_t size() const;
+    // The lines to change; stored lines are taken out of the buffer first.
+    LineList& Lines();
+    void push_back(MessageLine line) { Lines().push_back(std::move(line)); }
+    void clear() { *this = {}; }
+    // Calls Take(text) for every line, first to last.
+    template <class Take>
+    void ForEachLine(Take take) const {
+        if (!stored_.empty())
+            ForEachBodyLine(stored_, take);
+        else
+            for (const MessageLine& line : lines_) take(std::string_view(line.Text));
+    }
+    // The stored bytes when they are exactly what writing the lines gives.
+    std::string_view ExactBytes() const { return exact_ ? stored_ : std::string_view(); }
+    // The same lines, however each body holds them.
+    bool operator==(const MessageBody& other) const;
+
+private:
+    std::string_view stored_;
+    bool exact_ = false;
+    LineList lines_;
+};
+
 struct Message {
     std::string From;            // 8
     std::string CopiedBy;        // 8
@@ -47,7 +93,7 @@ struct Message {
     std::string Subject;         // 80
     std::string TransferField;   // 25
     std::string DateStamp;       // 29
-    LineList Body;
+    MessageBody Body;
     bool operator==(const Message&) const = default;
 };
 

@@ -4,13 +4,18 @@
 
 namespace store {
 
-void MarkIfOld(Message& message, datetime::CalendarDate& previous, datetime::CalendarDate today) {
+void AgeRule::Apply(Message& message) {
     std::string_view stamp = message.DateStamp;
     std::string_view dateText = stamp.size() > 8 ? stamp.substr(8, 25) : std::string_view();
-    previous = datetime::StrToDate(dateText, previous);
+    if (!(lastWhole_ && dateText == lastText_)) {
+        datetime::DateReading read = datetime::ReadDate(dateText, previous_, 1900 + today_.Year);
+        previous_ = read.Date;
+        lastWhole_ = read.Whole;
+        lastText_.assign(dateText);
+    }
     // Day numbers in full width: the 16-bit difference wraps for a date
     // about ninety years back and would leave such a message alone.
-    long age = static_cast<long>(datetime::DayNumber(today)) - datetime::DayNumber(previous);
+    long age = static_cast<long>(datetime::DayNumber(today_)) - datetime::DayNumber(previous_);
     if (age > OldAfterDays) message.Flags.Add('U');
 }
 

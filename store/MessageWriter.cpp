@@ -42,7 +42,7 @@ private:
 };
 
 template <bool Clean>
-size_t AppendLines(std::string& f, const Message& message) {
+size_t AppendHeader(std::string& f, const Message& message) {
     Lines<Clean> out(f);
     out.Begin();
     f.append(message.From);
@@ -61,15 +61,20 @@ size_t AppendLines(std::string& f, const Message& message) {
     out.End();
     out.Line(message.Subject);
     if (message.Flags.Has('T')) out.Line(message.TransferField);
-    for (const MessageLine& line : message.Body) {
+    return out.Count();
+}
+
+template <bool Clean>
+size_t AppendBody(std::string& f, const Message& message) {
+    Lines<Clean> out(f);
+    message.Body.ForEachLine([&](std::string_view text) {
         // Only a line of exactly one form feed ends a message: a body line
         // like that would cut the message in two.
-        if (line.Text.size() == 1 && line.Text[0] == EndLineChar)
+        if (text.size() == 1 && text[0] == EndLineChar)
             out.Line("\f ");
         else
-            out.Line(line.Text);
-    }
-    out.Line(std::string_view(&EndLineChar, 1));
+            out.Line(text);
+    });
     return out.Count();
 }
 
@@ -86,16 +91,37 @@ size_t LineFeeds(std::string_view text) {
     return count;
 }
 
-void AppendMessage(std::string& f, const Message& message) {
+// Appends the lines as they are, and again, cleaned, when a check finds a
+// byte in them that would split a line or end the data.
+template <size_t (*Append)(std::string&, const Message&), size_t (*AppendClean)(std::string&, const Message&)>
+void AppendChecked(std::string& f, const Message& message) {
     size_t start = f.size();
-    size_t lines = AppendLines<false>(f, message);
+    size_t lines = Append(f, message);
     std::string_view written = std::string_view(f).substr(start);
     if (written.find(EndOfData) == std::string_view::npos && LineFeeds(written) == lines) return;
     f.resize(start);
-    AppendLines<true>(f, message);
+    AppendClean(f, message);
+}
+
+// The message up to the lines it keeps from a load, which are returned; or
+// the whole message, returning nothing.
+std::string_view AppendUpToKeptLines(std::string& f, const Message& message) {
+    AppendChecked<AppendHeader<false>, AppendHeader<true>>(f, message);
+    // Lines still as a load read them hold neither byte, and when exact they
+    // are already in their written form.
+    if (std::string_view exact = message.Body.ExactBytes(); !exact.empty()) return exact;
+    AppendChecked<AppendBody<false>, AppendBody<true>>(f, message);
+    f.append(EndLineText);
+    return {};
+}
+
+void AppendMessage(std::string& f, const Message& message) {
+    if (std::string_view kept = AppendUpToKeptLines(f, message); !kept.empty()) f.append(kept).append(EndLineText);
 }
 
 } // namespace
+
+std::string_view WriteMessageUpToKeptLines(std::string& f) { return AppendUpToKeptLines(f, *CurrentMessage); }
 
 std::string FormatMessage(const Message& message) {
     std::string f;

@@ -37,7 +37,6 @@ void NewMessage() {
 void DeleteCurrentMessage() {
     if (!HasCurrent()) return;
     MessageRef next = OnlyOne() ? Messages.end() : NextOf(CurrentMessage);
-    FreeLines(CurrentMessage->Body);
     Messages.erase(CurrentMessage);
     CurrentMessage = next;
 }
@@ -46,6 +45,7 @@ void FreeLines(LineList& head) { head.clear(); }
 
 void ResetRing() {
     Messages.clear();
+    LoadBuffers.clear();
     CurrentMessage = Messages.end();
     MessageCount = 0;
     UnreadCount = 0;

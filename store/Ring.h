@@ -4,6 +4,9 @@
 // ring is its first.
 
 #include <list>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "store/Message.h"
 
@@ -14,6 +17,10 @@ using MessageRef = Ring::iterator;
 
 inline Ring Messages;
 inline MessageRef CurrentMessage = Messages.end();   // end() = none (empty ring)
+
+// What the loads of this run read from the mailbox: loaded messages keep
+// their lines there, so the buffers live until the ring is emptied.
+inline std::vector<std::unique_ptr<const std::string>> LoadBuffers;
 
 inline long MessageCount = 0;   // messages in the file at the last load or rewrite
 inline long UnreadCount = 0;    // messages in the ring carrying U
@@ -30,11 +37,12 @@ bool OnlyOne();
 // A message after the current one (or alone in an empty ring) that becomes
 // current: From the user, nothing else set but an empty body.
 void NewMessage();
-// Frees the current message; its successor becomes current (none if alone).
+// Frees the current message with its lines; its successor becomes current
+// (none if alone).
 void DeleteCurrentMessage();
 void FreeLines(LineList& head);
 
-// Empties the ring and the counters (start of run, tests).
+// Empties the ring, its load buffers and the counters (start of run, tests).
 void ResetRing();
 
 } // namespace store

@@ -48,7 +48,7 @@ protected:
         AddressText.clear();
         DistLines.clear();
         // Lock attempts against a held lock need not take their five seconds.
-        platform::SetPauseHook([](std::chrono::milliseconds) {});
+        platform::SetPauseHook([](std::chrono::microseconds) {});
     }
     void TearDown() override {
         netware::ReleaseAllLocks();

@@ -89,7 +89,7 @@ protected:
         platform::SetKeyboard(&Hooked);
         platform::SetClock(&Sending);
         platform::TheScreen().SetDisplay(&Seen);
-        platform::SetPauseHook([](std::chrono::milliseconds) {});
+        platform::SetPauseHook([](std::chrono::microseconds) {});
         screen::CommandKey = 'N';
         delivery::TransferName.clear();
         startDir_ = platform::CurrentDirectory();
@@ -109,12 +109,10 @@ protected:
         FirstArg = 1;
         CommandLineSend = params.size() >= 2;
         try {
-            MainSequence();
+            return MainSequence();
         } catch (const FatalExit& exit) {
             return exit;
         }
-        ADD_FAILURE() << "the main sequence returned";
-        return {};
     }
 
     std::string Path(const std::string& name) const { return Mail.Slash() + name; }

@@ -48,7 +48,7 @@ class StartupTest : public testsupport::ProgramTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
-        platform::SetPauseHook([](std::chrono::milliseconds) {});
+        platform::SetPauseHook([](std::chrono::microseconds) {});
         startDir_ = platform::CurrentDirectory();
         Id.Set("fred");
         MailVar.Set(Mail.Path());
@@ -64,12 +64,10 @@ protected:
         store::ResetMailboxState();
         Keys.Type("Q");
         try {
-            StartUp();
+            return StartUp();
         } catch (const FatalExit& exit) {
             return exit;
         }
-        ADD_FAILURE() << "start-up returned";
-        return {};
     }
 
     EnvValue Id{"ID"};

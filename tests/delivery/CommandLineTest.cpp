@@ -27,12 +27,10 @@ protected:
         frame::FirstArg = 1;
         frame::CommandLineSend = params.size() >= 2;
         try {
-            app::MainSequence();
+            return app::MainSequence();
         } catch (const frame::FatalExit& exit) {
             return exit;
         }
-        ADD_FAILURE() << "the main sequence returned";
-        return {};
     }
     void WriteNote(const std::string& text) { testsupport::WriteFile(Work.Slash() + "note.txt", text); }
 };

@@ -277,6 +277,18 @@ TEST_F(DeliverTest, ANewMessageReplacesATrailingCtrlZSoTheOwnerSeesIt) {
     ExpectAnnReadsTheOldMessageAndHi();
 }
 
+// The Ctrl-Z opens the last block: whether the message before it is whole
+// shows only in the bytes before that block.
+TEST_F(DeliverTest, ACtrlZOpeningTheLastBlockStillShowsATornMessageBeforeIt) {
+    const std::string torn = "JIM ANN\r\n09:00 - Tuesday, 22 Dec 26\r\n\r\nV4.2\r\n\r\nold\r\n";
+    MakeMailbox("ANN", torn + "\x1a" + std::string(127, 'z'));
+    Addressees({"ANN"});
+    Compose({"Hi"});
+    DeliverMessage();
+    EXPECT_EQ(MailboxText("ANN"), torn + "\f\r\n" + Stored("FRED ANN", "U", "Hi\r\n"));
+    ExpectAnnReadsTheOldMessageAndHi();
+}
+
 TEST_F(DeliverTest, TheOwnerReadsBothMessagesAfterATornOne) {
     MakeMailbox("ANN", "JIM ANN\r\n09:00 - Tuesday, 22 Dec 26\r\n\r\nUV4.2\r\nold\r\nhalf a li");
     Addressees({"ANN"});

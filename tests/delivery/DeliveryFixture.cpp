@@ -60,7 +60,7 @@ uint8_t NetWareShell::Call(uint8_t function, uint8_t sub, std::span<const uint8_
 void DeliveryTest::SetUp() {
     ProgramTest::SetUp();
     platform::TheScreen().SetDisplay(&Display);
-    platform::SetPauseHook([](std::chrono::milliseconds) {});
+    platform::SetPauseHook([](std::chrono::microseconds) {});
     TransferName.clear();
     TransferTemp.clear();
     FileNameText.clear();
@@ -140,9 +140,9 @@ void DeliveryTest::UseNetWare() {
     netware::InitNetWare();
 }
 
-std::vector<std::string> Lines(const store::LineList& body) {
+std::vector<std::string> Lines(const store::MessageBody& body) {
     std::vector<std::string> lines;
-    for (const auto& line : body) lines.push_back(line.Text);
+    body.ForEachLine([&](std::string_view text) { lines.emplace_back(text); });
     return lines;
 }
 

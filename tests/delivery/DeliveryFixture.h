@@ -74,6 +74,6 @@ private:
 };
 
 // Lines of a body, for comparisons.
-std::vector<std::string> Lines(const store::LineList& body);
+std::vector<std::string> Lines(const store::MessageBody& body);
 
 } // namespace delivery::test

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the mailbox reader. Whatever the bytes, reading
-// must stay inside them, the age rule must cope with any date text, and the
-// stored form written from what was read must read back the same.
+// must stay inside them, the age rule must cope with any date text, the
+// stored form written from what was read must read back the same, and a
+// message whose lines stay in the buffer must write as one with its own.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,15 +20,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view input(bytes);
 
     std::string written;
-    datetime::CalendarDate today{126, 12, 22};
-    datetime::CalendarDate previous = today;
+    store::AgeRule age(datetime::CalendarDate{126, 12, 22});
     store::MailboxReader reader(input);
     store::MessageView view;
-    while (reader.Next(view)) {
+    store::Message loaded;
+    while (reader.Next(view, &loaded)) {
         if (view.Begin >= view.End || view.End > input.size()) std::abort();
         store::Message m = store::ToMessage(view);
         written += store::FormatMessage(m);
-        store::MarkIfOld(m, previous, today);
+        // Lines left in the buffer, as a load keeps them, write the same.
+        if (store::FormatMessage(loaded) != store::FormatMessage(m) || !(loaded == m)) std::abort();
+        age.Apply(m);
     }
 
     auto first = store::ParseMailbox(input);

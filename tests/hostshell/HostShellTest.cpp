@@ -249,7 +249,7 @@ TEST_F(HostShellTest, AListsDeadForeignLockStaysWhileAMailboxsIsCleared) {
     }
     EXPECT_EQ(testsupport::ScreenText(), "");
     // Both waited the lock's five seconds in attempts.
-    EXPECT_EQ(Paused, 2 * (netware::LockAttempts - 1) * netware::AttemptPause);
+    EXPECT_EQ(Paused, 2 * netware::AllAttemptPauses());
 }
 
 TEST_F(HostShellTest, ALockFileThatCannotBeMadeAnswersAtOnceWithItsCause) {

@@ -155,10 +155,20 @@ TEST_F(LockFileTest, TooManyOpenFilesFailsAtOnce) {
     EXPECT_FALSE(LockExists());
 }
 
+// The first retries come well within a millisecond, so that a lock let go
+// is taken almost at once; the pauses grow to span the five seconds.
 TEST_F(LockFileTest, AttemptsArePacedOverAboutFiveSeconds) {
     platform::CreatedLock other = platform::CreateLockFile(LockPath(), Entry("10:29:00", "BOB"));
     ASSERT_EQ(other.Result, platform::LockCreate::Created);
+    std::chrono::microseconds first{0}, tenth{0};
+    OnPause = [&](int pauses) {
+        if (pauses == 1) first = Paused;
+        if (pauses == 10) tenth = Paused;
+    };
     netware::LockMailbox(Target(), false);
+    EXPECT_GT(first.count(), 0);
+    EXPECT_LT(first, std::chrono::microseconds(500));
+    EXPECT_LT(tenth, std::chrono::milliseconds(20));
     EXPECT_FALSE(netware::LockHeld);
     EXPECT_EQ(Pauses, netware::LockAttempts - 1);
     EXPECT_GE(Paused, std::chrono::milliseconds(4500));

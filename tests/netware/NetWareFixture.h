@@ -77,7 +77,7 @@ protected:
         netware::ReleaseAllLocks();
         netware::ResetNetWare();
         SetId("FRED");
-        platform::SetPauseHook([this](std::chrono::milliseconds length) {
+        platform::SetPauseHook([this](std::chrono::microseconds length) {
             ++Pauses;
             Paused += length;
             if (OnPause) OnPause(Pauses);
@@ -104,7 +104,7 @@ protected:
 
     RecordingShell Shell;
     int Pauses = 0;
-    std::chrono::milliseconds Paused{0};
+    std::chrono::microseconds Paused{0};
     std::function<void(int)> OnPause;
 
 private:

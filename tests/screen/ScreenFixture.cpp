@@ -26,7 +26,7 @@ void ScreenTest::SetUp() {
     addressing::AddressText.clear();
     delivery::FileNameText.clear();
     platform::TheScreen().SetDisplay(&Display);
-    platform::SetPauseHook([](std::chrono::milliseconds) {});
+    platform::SetPauseHook([](std::chrono::microseconds) {});
     testsupport::WriteFile(frame::MailboxPath, "");
 }
 

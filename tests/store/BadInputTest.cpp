@@ -79,7 +79,7 @@ TEST_F(BadMailbox, OneHugeLine) {
 TEST_F(BadMailbox, OneHugeBodyLine) {
     LoadAndRewrite("FRED\r\n\r\n\r\nV4.2\r\nS\r\n" + std::string(20'000'000, 'b') + "\r\n\f\r\n");
     ASSERT_EQ(store::Messages.size(), 1u);
-    EXPECT_EQ(store::Current().Body.front().Text, std::string(80, 'b'));
+    EXPECT_EQ(store::Current().Body.Lines().front().Text, std::string(80, 'b'));
 }
 
 TEST_F(BadMailbox, AMillionEmptyLines) {

@@ -63,6 +63,36 @@ TEST_F(Rewrite, NewArrivalsAreReadFirstAndKept) {
     EXPECT_EQ(store::UnreadCount, 2);
 }
 
+// The rewrite at the end of a run writes the lines kept from the load from
+// where they stand, in many blocks for a large mailbox; the file must be
+// the one any other rewrite writes: kept lines, lines cut or ended by LF
+// alone in the old file, lines edited, new messages.
+TEST_F(Rewrite, TheLastRewriteOfARunWritesWhatAnyRewriteWrites) {
+    std::string messy = "JIM\n09:15 - Monday, 21 Dec 26\n\nV4.2\nlf only\nline\n\f\n" +
+                        Stored({Msg("long", {std::string(120, 'x'), "short"})});
+    for (int i = 0; i < 4000; ++i) messy += Stored({Msg("kept " + std::to_string(i), {"a line", "", "another"})});
+    messy += "JIM\r\n09:15 - Monday, 21 Dec 26\r\n\r\nV4.2\r\ntorn\r\nhalf a li";
+    auto rewriteWith = [&](store::RewriteUse use) {
+        store::ResetRing();
+        store::ResetMailboxState();
+        WriteBox(messy);
+        store::LoadMailbox(0);
+        MakeCurrent("kept 7");
+        store::Current().Body.push_back({"added"});
+        store::NewMessage();
+        store::Current().Subject = "new";
+        store::Current().Body = {{"fresh"}};
+        store::RewriteMailbox(use);
+        return ReadBox();
+    };
+    const std::string goesOn = rewriteWith(store::RewriteUse::RunGoesOn);
+    const std::string ends = rewriteWith(store::RewriteUse::RunEnds);
+    EXPECT_GT(ends.size(), 256u * 1024);
+    EXPECT_EQ(ends, goesOn);
+    EXPECT_EQ(store::MessageCount, 4004);
+    EXPECT_EQ(FileSubjects(ends).back(), "new");
+}
+
 TEST_F(Rewrite, TheNextLoadMakesTheSameMessageCurrent) {
     LoadThree();
     MakeCurrent("m1");

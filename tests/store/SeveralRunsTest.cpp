@@ -153,7 +153,7 @@ TEST_F(SeveralRuns, MailAppendedAfterATornMessageIsNotSkipped) {
     store::LoadMailbox(store::MessageCount);
     bool found = false;
     for (const store::Message& m : store::Messages)
-        for (const store::MessageLine& line : m.Body) found |= line.Text == "the new text";
+        m.Body.ForEachLine([&](std::string_view line) { found |= line == "the new text"; });
     EXPECT_TRUE(found);
     store::RewriteMailbox();
     EXPECT_NE(ReadBox().find("the new text"), std::string::npos);

@@ -31,11 +31,11 @@ std::string Describe(const store::Message& m) {
     std::string text = m.From + "|" + m.Recipients + "|" + m.DateStamp + "|" + m.CopiedBy + "|" + m.Flags.Letters() +
                        "|" + m.Subject + "|" + m.TransferField + "|";
     bool first = true;
-    for (const store::MessageLine& line : m.Body) {
+    m.Body.ForEachLine([&](std::string_view line) {
         if (!first) text += "/";
-        text += line.Text;
+        text += line;
         first = false;
-    }
+    });
     return text;
 }
 
@@ -70,6 +70,7 @@ void SwapRun(RunState& run) {
     std::swap(store::OpenPass, run.OpenPass);
     std::swap(store::MailboxChanged, run.MailboxChanged);
     std::swap(store::LastSeen, run.Seen);
+    std::swap(store::LoadBuffers, run.LoadBuffers);
 }
 
 void StoreTest::SetUp() {

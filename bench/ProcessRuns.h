@@ -1,0 +1,109 @@
+#pragma once
+// What the process benchmarks share: running a built program with its own
+// environment and standard input, its wall time, medians of
+// repeated runs, and the sample mailbox.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "store/Mailbox.h"
+
+extern char** environ;
+
+namespace bench {
+
+struct Command {
+    std::vector<std::string> Args;   // the program first
+    std::vector<std::string> Env;    // NAME=value; nothing else is passed
+    std::string Input = "/dev/null";
+};
+
+// Starts Command with standard output and error on /dev/null.
+inline pid_t Start(const Command& c) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, c.Input.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv, envp;
+    for (const std::string& a : c.Args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const std::string& e : c.Env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
+        std::fprintf(stderr, "cannot start %s\n", argv[0]);
+        std::exit(1);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+struct Finished {
+    int Status = 0;   // exit code, or -1 when killed
+};
+
+inline Finished Wait(pid_t pid) {
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid) std::exit(1);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+inline double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct Timed {
+    double Seconds = 0;
+    Finished End;
+};
+
+inline Timed RunOnce(const Command& c) {
+    double start = Now();
+    Finished end = Wait(Start(c));
+    return {Now() - start, end};
+}
+
+inline double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// A number from the environment, or Default.
+inline long EnvNumber(const char* name, long fallback) {
+    const char* text = std::getenv(name);
+    return text && *text ? std::strtol(text, nullptr, 10) : fallback;
+}
+
+// Messages of about 2,200 bytes: headers and 26 body lines of up to 80
+// characters, dated months back so that the age rule runs on every one.
+inline std::string SampleMailbox(long count) {
+    std::string data;
+    data.reserve(static_cast<size_t>(count) * 1900);
+    for (long i = 0; i < count; ++i) {
+        store::Message m;
+        m.From = "USER" + std::to_string(i % 97);
+        m.Recipients = "FRED JIM ANN";
+        m.DateStamp = "10:" + std::to_string(10 + i % 50) + " - Monday, " + std::to_string(1 + i % 28) + " Sep 26";
+        if (i % 7 == 0) m.Flags.Add('A');
+        m.Subject = "Subject of message number " + std::to_string(i);
+        // Lines of at most 80 characters, as the program writes them.
+        for (long line = 0; line < 26; ++line)
+            m.Body.push_back({("Line " + std::to_string(line) + " of message " + std::to_string(i) + ": " +
+                               std::string(50 + (i + line) % 20, static_cast<char>('a' + (line % 26))))
+                                  .substr(0, 80)});
+        data += store::FormatMessage(m);
+    }
+    return data;
+}
+
+} // namespace bench
