@@ -121,7 +121,7 @@ void SaveDistList() {
     } else {
         // A new file flushed and renamed over the old one: a crash or a full
         // disk leaves the old list or the new one, never half of it.
-        err = platform::ReplaceFile(path, path + ".$$$", ListFileData(DistLines));
+        err = platform::ReplaceFile(path, path + std::string(ListSaveExtension), ListFileData(DistLines));
     }
     DistLines.clear();
     OpenListLock.reset();

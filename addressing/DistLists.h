@@ -13,6 +13,8 @@ inline store::LineList DistLines;
 void DistCommand();
 void OpenDistList();
 void SaveDistList();
+// A list is saved into its name and this extension, then renamed over it.
+inline constexpr std::string_view ListSaveExtension = ".$$$";
 
 // The list name OpenDistList makes of a typed one: blanks, "$", "\", "/"
 // and "." removed, "$" in front; "$Dist" when nothing is left.

@@ -20,6 +20,7 @@ SwitchKind KindOfSwitch(const std::string& param) {
     if (param == "--version") return SwitchKind::Version;
     if (param == "--check") return SwitchKind::Check;
     if (param == "--quiet") return SwitchKind::Quiet;
+    if (param == "--doctor") return SwitchKind::Doctor;
     return SwitchKind::Invalid;
 }
 
@@ -31,6 +32,7 @@ CommandLineOptions ScanCommandLine() {
         const SwitchKind kind = KindOfSwitch(param);
         if (kind == SwitchKind::Help) { options.Help = true; return options; }
         if (kind == SwitchKind::Version) { options.Version = true; return options; }
+        if (kind == SwitchKind::Doctor) { options.Doctor = true; return options; }
         if (kind == SwitchKind::Check) options.Check = true;
         else if (kind == SwitchKind::Quiet) options.Quiet = true;
         // The help pages of "/?" and a refused switch are the switch
@@ -65,6 +67,8 @@ Mail for a group of users who share one mail directory.
                           ** (the users logged on) or a $list.
   dirmail --check         no output: exit status 0 when new mail is waiting,
                           1 when not
+  dirmail --doctor        check the mail directory: what is wrong, and the
+                          command that fixes it
 
 Switches, in front of the other parameters:
   /D<dir>     work in directory <dir> for this run
@@ -72,6 +76,7 @@ Switches, in front of the other parameters:
   --check     only tell whether new mail is waiting (see above)
   --quiet     a send writes nothing to standard output; errors still go
               to standard error
+  --doctor    check the mail directory (see above); it changes nothing
   --help      this text
   --version   the version
   --          the end of the switches: what follows is the file and the
@@ -86,8 +91,9 @@ Without a terminal on standard input and output the program writes plain
 text, errors to standard error, and takes keys from standard input.
 
 Exit status:
-  0  done; --check: new mail is waiting
-  1  the mailbox cannot be opened or created; --check: no new mail
+  0  done; --check: new mail is waiting; --doctor: nothing wrong
+  1  the mailbox cannot be opened or created; --check: no new mail;
+     --doctor: it found something wrong
   2  no user name (ID)              3  MAIL unset, missing or not a directory
   4  the file to send is missing or empty
   5  no addressee can be found, or a send lacks its file or addresses

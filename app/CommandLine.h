@@ -14,6 +14,7 @@ enum class SwitchKind {
     Version,     // --version
     Check,       // --check
     Quiet,       // --quiet
+    Doctor,      // --doctor
     Invalid,     // any other parameter beginning with "-" (not "-" itself)
 };
 
@@ -26,6 +27,7 @@ struct CommandLineOptions {
     bool Version = false;
     bool Check = false;
     bool Quiet = false;
+    bool Doctor = false;
     // The message text comes from standard input ("-" as the file of a send).
     bool TextFromInput = false;
 };

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <iostream>
 #include <optional>
 
 #include "app/Check.h"
@@ -12,6 +13,7 @@
 #include "app/ShellChoice.h"
 #include "console/FieldEditor.h"
 #include "console/ScreenSave.h"
+#include "doctor/Doctor.h"
 #include "frame/FatalError.h"
 #include "frame/Program.h"
 #include "frame/Shared.h"
@@ -25,6 +27,7 @@
 #include "platform/Files.h"
 #include "platform/Host.h"
 #include "platform/MailDirAt.h"
+#include "platform/PackageVersion.h"
 #include "platform/Privilege.h"
 #include "platform/Session.h"
 #include "platform/TermIo.h"
@@ -182,8 +185,20 @@ int RunMail(int argc, char** argv) {
         return std::fflush(stdout) == 0 ? 0 : ExitIoFailure;
     }
     if (options.Version) {
-        std::printf("Mail v%s\n", std::string(VersionText).c_str());
+        std::printf("Mail v%s (dirmail %s)\n", std::string(VersionText).c_str(),
+                    std::string(platform::PackageVersion()).c_str());
         return 0;
+    }
+    // The doctor only reads: it needs no screen, no user name and no lock.
+    // It looks with the user's own rights alone: a set-group-ID run gives
+    // the group up for good first.
+    if (options.Doctor) {
+        if (int err = platform::GiveUpGroupForGood()) {
+            std::cerr << "dirmail: the mail group's rights could not be given up (" << platform::SystemWords(err)
+                      << ")." << std::endl;
+            return ExitIoFailure;
+        }
+        return doctor::RunDoctor(std::cout, std::cerr);
     }
     QuietRun = options.Quiet;
     CheckOnly = options.Check;

@@ -232,24 +232,24 @@ void EditingPage(PageWriter& out) {
 void SyntaxPage(PageWriter& out) {
     out.TitleBox(27, "  NETWORK  MAIL  SYSTEM  ");
     out.Lines(6, {
-        "Syntax:  MAIL [/D<PathName>] [ ? | /? | <FileName> <AddressList> ]",
+        "Syntax:  dirmail [/D<PathName>] [ ? | /? | <FileName> <AddressList> ]",
         "Where:   <PathName>    = the pathname of directory to change to.",
         "         <FileName>    = the full pathname of a text file to send.",
         "         <AddressList> = a list of one or more User Names,",
         "                         separated by spaces.",
     });
-    out.At(12, 1, "MAIL                      - by itself runs the mail program unconditionally.");
-    out.At(14, 1, "MAIL ?                    - stays in the program only if there is unread mail.");
+    out.At(12, 1, "dirmail                   - by itself runs the mail program unconditionally.");
+    out.At(14, 1, "dirmail ?                 - stays in the program only if there is unread mail.");
     out.Lines(16, {
-        "MAIL FileName AddressList - sends the message in the file to all the named",
-        "                            addressees.  The file must be a text file, and",
-        "                            only the first " + std::to_string(console::MaxBodyLines) +
+        "dirmail FileName AddressList - sends the message in the file to all the named",
+        "                               addressees.  The file must be a text file, and",
+        "                               only the first " + std::to_string(console::MaxBodyLines) +
             " lines are sent.",
-        "                            Example:  MAIL MYFILE.TXT FRED JIM",
+        "                               Example:  dirmail MYFILE.TXT FRED JIM",
     });
-    out.At(21, 1, "MAIL /?                   - Displays this screen.");
+    out.At(21, 1, "dirmail /?                - Displays this screen.");
     out.Lines(23, {
-        "MAIL /D PathName          - Changes the current directory to the PathName",
+        "dirmail /D PathName       - Changes the current directory to the PathName",
         "                            while running the program.",
     });
 }

@@ -20,7 +20,7 @@ std::string LockFileName(const std::string& path) {
         }
         if (c == ' ') name.erase(i, 1);
     }
-    return name + ".LOK";
+    return name + std::string(LockExtension);
 }
 
 uint16_t MinutesOfDay(std::string_view text) {

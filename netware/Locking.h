@@ -21,6 +21,8 @@ int LockFailureCause();
 // The same in words, naming where the lock file could not be made: "cannot
 // create files in /srv/mail: Permission denied"; empty when the cause is 0.
 std::string LockFailureText(const std::string& path);
+// The lock file of path: its name without extension, and LockExtension.
+inline constexpr std::string_view LockExtension = ".LOK";
 std::string LockFileName(const std::string& path);
 uint16_t MinutesOfDay(std::string_view text);
 // The entry of a lock taken now: TimeText, "  Locked by ", CurrentUserName

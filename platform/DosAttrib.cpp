@@ -210,6 +210,13 @@ std::optional<uint8_t> ChangeDosAttributes(const std::string& path, const std::f
     return found;
 }
 
+bool CopyDosAttrib(const std::string& from, const std::string& to) {
+    int error = 0;
+    const auto value = ReadXattr(from, error);
+    if (!value) return error == ENODATA || Unsupported(error);
+    return lsetxattr(to.c_str(), DosAttribXattrName, value->data(), value->size(), 0) == 0;
+}
+
 bool UserXattrsSupported(const std::string& directory) {
     // With its "/" the directory's own name is followed to the directory.
     const std::string dir = directory.empty() || directory.back() == '/' ? directory : directory + "/";

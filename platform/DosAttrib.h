@@ -45,6 +45,11 @@ bool SetDosAttributes(const std::string& path, uint8_t attr);
 // exist or its attributes cannot be read. A failed store is not reported.
 std::optional<uint8_t> ChangeDosAttributes(const std::string& path, const std::function<uint8_t(uint8_t)>& change);
 
+// Gives To the stored value of From as it is (creation time and all), so that
+// a file replacing another keeps what Samba stored beside the attributes.
+// Nothing happens when From has no value; false when copying failed.
+bool CopyDosAttrib(const std::string& from, const std::string& to);
+
 // False when the file system holding directory refuses user extended
 // attributes. Any other outcome of the probe (including a missing directory)
 // counts as supported: the probe cannot tell, and other checks report those.

@@ -19,7 +19,6 @@
 namespace platform {
 namespace {
 
-constexpr std::string_view UniqueExtension = ".LKN";
 constexpr time_t SweepAge = 60;   // seconds; no lock takes that long to make
 
 std::string DirectoryOf(const std::string& path) {
@@ -34,12 +33,12 @@ std::string UniqueName(const std::string& dir) {
     static std::atomic<unsigned> counter{0};
     char name[32];
     std::snprintf(name, sizeof name, "/%04X%04X%s", static_cast<unsigned>(ProcessId()) & 0xFFFF,
-                  counter.fetch_add(1) & 0xFFFF, UniqueExtension.data());
+                  counter.fetch_add(1) & 0xFFFF, UniqueLockExtension.data());
     return (dir == "/" ? std::string() : dir) + name;
 }
 
 bool IsUniqueName(std::string_view name) {
-    if (name.size() != 8 + UniqueExtension.size() || !name.ends_with(UniqueExtension)) return false;
+    if (name.size() != 8 + UniqueLockExtension.size() || !name.ends_with(UniqueLockExtension)) return false;
     for (size_t i = 0; i < 8; ++i)
         if (!std::isxdigit(static_cast<unsigned char>(name[i])) || std::islower(static_cast<unsigned char>(name[i])))
             return false;

@@ -28,6 +28,10 @@ struct CreatedLock {
 // are for. Every lock uses this one table.
 bool LockFailureIsFinal(int err);
 
+// The extension of the unique name a lock file is made under before it is
+// linked to the lock's name.
+inline constexpr std::string_view UniqueLockExtension = ".LKN";
+
 // Creates the lock file with Contents. Where the lock's name holds a
 // symbolic link, directory or anything else that is not a regular file, it
 // is never followed: this run's file is swapped in for it and what came out

@@ -3,10 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "platform/Accounts.h"
 #include "platform/Privilege.h"
 #include "platform/UniqueFd.h"
 
@@ -22,11 +22,6 @@ std::string WithoutSlash(const std::string& dir) {
     std::string trimmed = dir;
     while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
     return trimmed;
-}
-
-std::string GroupName(gid_t gid) {
-    if (const group* entry = ::getgrgid(gid)) return entry->gr_name;
-    return std::to_string(gid);
 }
 
 // A file of the private directory opened only to reach its inode (mode,

@@ -70,6 +70,15 @@ UserRights::~UserRights() noexcept(false) {
     }
 }
 
+int GiveUpGroupForGood() {
+    if (!SetGroupIdRun()) return 0;
+    const gid_t real = ::getgid();
+    if (Faulted(FaultPoint::DropGroup) || ::setresgid(real, real, real) != 0) return errno;
+    ::umask(userUmask);
+    privateRun = false;
+    return 0;
+}
+
 bool HoldingUserRights() { return depth > 0 && privateRun; }
 
 } // namespace platform

@@ -45,6 +45,10 @@ public:
     UserRights& operator=(const UserRights&) = delete;
 };
 
+// Drops the mail group for the rest of the run (real, effective and saved
+// group alike); from then on every path is a plain path. 0 or errno.
+int GiveUpGroupForGood();
+
 // True inside a UserRights scope of a private run.
 bool HoldingUserRights();
 

@@ -12,6 +12,7 @@
 #include "frame/FatalError.h"
 #include "frame/Program.h"
 #include "platform/BlockIo.h"
+#include "platform/DosAttrib.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "store/BlockOutput.h"
@@ -115,6 +116,9 @@ const std::string& KeepForRun(std::string&& data) {
 }
 
 void SetRestingAttributes(const std::string& temp, void*) {
+    // The new file carries on the old one's stored value: a Samba client
+    // would otherwise see the mailbox's creation time jump to every rewrite.
+    platform::CopyDosAttrib(Path(), temp);
     // Read-only and hidden, as after a complete read; never the system
     // attribute, which would hide the mailbox from every sender's search.
     frame::ApplyAttrSpec("-as+rh", temp);
@@ -122,7 +126,7 @@ void SetRestingAttributes(const std::string& temp, void*) {
 
 } // namespace
 
-std::string RewriteTempPath() { return Path() + ".NEW"; }
+std::string RewriteTempPath() { return Path() + std::string(RewriteExtension); }
 
 void OpenMailbox() {
     ++OpenPass;

@@ -46,7 +46,8 @@ std::string TodayText();
 // removed. False only while it is exactly as last seen.
 bool MailboxReplacedSinceLastSeen();
 // The fixed file beside the mailbox that a rewrite is written to before it
-// is renamed over the mailbox.
+// is renamed over the mailbox: the mailbox's name and RewriteExtension.
+inline constexpr std::string_view RewriteExtension = ".NEW";
 std::string RewriteTempPath();
 // Forgets what the last load or rewrite saw (tests).
 void ResetMailboxState();

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/Environment.h"
+#include "platform/PackageVersion.h"
 #include "platform/Privilege.h"
 #include "platform/SanitizerOptions.h"
 #include "unhide/Unhide.h"
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
         return std::cout ? 0 : 74;
     }
     if (parameter == "--version") {
-        std::cout << "Unhide v4.2" << std::endl;
+        std::cout << "Unhide v4.2 (dirmail " << platform::PackageVersion() << ")" << std::endl;
         return 0;
     }
     const std::optional<std::string> mailVar = platform::GetEnv("MAIL");

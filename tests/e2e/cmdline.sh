@@ -110,7 +110,8 @@ t "--quiet without a send" 5 "" $'Error 5: Addressees cannot be found\n'"$SEND_N
 # --- --help, --version -------------------------------------------------------------
 t "--help" 0 "~Usage: dirmail [switches] [ ? | FILE ADDRESS... ]" "" -u ID -u MAIL -- --help
 check "--help: the exit codes" matches "$OUT" "~74 an unexpected input/output failure"
-t "--version" 0 "Mail v4.2" "" -u ID -u MAIL -- --version
+t "--version" 0 "Mail v4.2 (dirmail ${DIRMAIL_VERSION:?})" "" -u ID -u MAIL -- --version
+check "--help: the doctor" matches "$("$MAIL_BIN" --help)" "~--doctor    check the mail directory"
 
 # --- --check -----------------------------------------------------------------------
 fresh

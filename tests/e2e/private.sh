@@ -419,4 +419,10 @@ if [ -n "${UNHIDE_BIN:-}" ]; then
     check "unhide set-group-ID: attributes unchanged" [ "$(attr_of "$MD/W15ANN")" = "$attr_before" ]
 fi
 
+# The doctor looks with BOB's rights alone: nothing of the directory's
+# files reaches him.
+as_user "$BOB" "" --doctor
+check "doctor as BOB: names no file of the mail directory" out_lacks "W15ANN"
+check "doctor as BOB: a finding or none, never a failure" [ "$RC" -le 1 ]
+
 finish

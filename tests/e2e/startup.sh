@@ -41,12 +41,12 @@ check "directory switch: code 6" [ "$RC" -eq 6 ]
 check "directory switch: message" has 'Error 6: Invalid directory, "/no/such/dir"'
 
 OUT=$("$MAIL_BIN" --version); RC=$?
-check "version" [ "$OUT" = "Mail v4.2" ] && [ "$RC" -eq 0 ]
+check "version" [ "$OUT" = "Mail v4.2 (dirmail ${DIRMAIL_VERSION:?})" ] && [ "$RC" -eq 0 ]
 
 # The help switch needs neither ID nor MAIL.
 OUT=$(cd "$E2E_WORK" && env -u ID -u MAIL "$MAIL_BIN" /? </dev/null 2>&1); RC=$?
 check "help switch: code 0" [ "$RC" -eq 0 ]
-check "help switch: syntax" has "MAIL [/D<PathName>]"
+check "help switch: syntax" has "dirmail [/D<PathName>]"
 
 # "?" without new mail: a mailbox is created, read-only and hidden, and the
 # program ends quietly.

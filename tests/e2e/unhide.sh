@@ -83,7 +83,7 @@ out=$(MAIL="   " "$UNHIDE_BIN" 2>&1; echo "|rc=$?")
 out=$(env -u MAIL "$UNHIDE_BIN" --help 2>&1; echo "rc=$?")
 [[ "$out" == "Usage: dirmail-unhide [MASK]"*"rc=0" ]] || fail "--help: $out"
 out=$(env -u MAIL "$UNHIDE_BIN" --version 2>&1; echo "rc=$?")
-[ "$out" = "Unhide v4.2
+[ "$out" = "Unhide v4.2 (dirmail ${DIRMAIL_VERSION:?})
 rc=0" ] || fail "--version: $out"
 
 if [ "$failures" -ne 0 ]; then

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include "StoreTestSupport.h"
 #include "frame/AttrSpec.h"
@@ -116,6 +117,39 @@ TEST_F(Rewrite, ExactlyReadOnlyAndHiddenWhateverTheFileHad) {
     testsupport::SetAttributes(Box(), frame::AttrSystem | frame::AttrArchive | frame::AttrReadOnly);
     store::RewriteMailbox();
     EXPECT_EQ(testsupport::Attributes(Box()), RestingAttributes);
+}
+
+// A value in the form Samba stores (version 5): hex text, its NUL and
+// padding, version and level, valid flags, attribute word, creation time.
+std::string SambaValue(const std::string& text, uint32_t attr, uint64_t created) {
+    std::string v = text + '\0';
+    if (v.size() % 2) v += '\0';
+    auto put = [&v](uint64_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) v += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    put(5, 2);
+    put(5, 2);
+    while (v.size() % 4) v += '\0';
+    put(0x1 | 0x10, 4);   // attributes and creation time valid
+    put(attr, 4);
+    put(created, 8);
+    return v;
+}
+
+std::string StoredValue(const std::string& path) {
+    char buffer[256];
+    ssize_t n = ::lgetxattr(path.c_str(), "user.DOSATTRIB", buffer, sizeof buffer);
+    return n < 0 ? std::string() : std::string(buffer, static_cast<size_t>(n));
+}
+
+TEST_F(Rewrite, KeepsWhatSambaStoredBesideTheAttributes) {
+    LoadThree();
+    const uint64_t created = 0x01D9'1234'5678'9ABCull;
+    const std::string before = SambaValue("0x23", 0x23, created);
+    ASSERT_EQ(::lsetxattr(Box().c_str(), "user.DOSATTRIB", before.data(), before.size(), 0), 0);
+    store::CurrentMessage->Flags.Add('A');
+    store::RewriteMailbox();
+    EXPECT_EQ(StoredValue(Box()), SambaValue("0x3", RestingAttributes, created));
 }
 
 TEST_F(Rewrite, KeepsTheMailboxsPermissions) {

@@ -1,0 +1,41 @@
+#include "doctor/Doctor.h"
+
+#include <ostream>
+
+#include "doctor/DirectoryChecks.h"
+#include "doctor/FileChecks.h"
+#include "platform/Environment.h"
+
+namespace doctor {
+namespace {
+
+std::string MailDirectory() {
+    std::string mail = platform::GetEnv("MAIL").value_or("");
+    const auto first = mail.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    mail = mail.substr(first, mail.find_last_not_of(" \t") - first + 1);
+    while (mail.size() > 1 && mail.back() == '/') mail.pop_back();
+    return mail == "/" ? mail : mail + "/";
+}
+
+} // namespace
+
+int RunDoctor(std::ostream& out, std::ostream& err) {
+    const std::string dir = MailDirectory();
+    if (dir.empty()) {
+        err << "Error 3: No MAIL variable specified.  Unable to continue\n";
+        return ExitDoctorNoMail;
+    }
+    Findings findings;
+    if (auto status = CheckDirectory(dir, findings)) CheckFiles(dir, *status, findings);
+    for (const Finding& finding : findings) out << finding.Problem << "\n    fix: " << finding.Fix << "\n";
+    if (findings.empty()) {
+        out << "No problems found in the mail directory " << dir << "\n";
+        return 0;
+    }
+    out << findings.size() << (findings.size() == 1 ? " problem" : " problems") << " found in the mail directory "
+        << dir << "\n";
+    return ExitDoctorFindings;
+}
+
+} // namespace doctor

@@ -1,0 +1,18 @@
+#pragma once
+// The files in the mail directory: shared files the group cannot use, lock
+// files left by ended runs, leftovers of ended runs, forgotten transfer copies.
+
+#include <string>
+
+#include "doctor/Finding.h"
+#include "platform/FileStatus.h"
+
+namespace doctor {
+
+// Leftovers and transfer copies are reported only when older than this.
+inline constexpr int64_t LeftoverAge = 24 * 60 * 60;
+
+// Dir ends in "/"; Directory is its status.
+void CheckFiles(const std::string& dir, const platform::FileStatus& directory, Findings& findings);
+
+} // namespace doctor

@@ -1,0 +1,14 @@
+#include "doctor/Finding.h"
+
+namespace doctor {
+
+std::string ShellWord(const std::string& path) {
+    if (!path.empty() && path.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                                "0123456789/._-+=,:@%") == std::string::npos)
+        return path;
+    std::string word = "'";
+    for (char c : path) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return word + "'";
+}
+
+} // namespace doctor

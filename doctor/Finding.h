@@ -1,0 +1,18 @@
+#pragma once
+// One thing wrong with a mail directory, and the command that puts it right.
+
+#include <string>
+#include <vector>
+
+namespace doctor {
+
+struct Finding {
+    std::string Problem;
+    std::string Fix;
+};
+using Findings = std::vector<Finding>;
+
+// Path as one word of a shell command line.
+std::string ShellWord(const std::string& path);
+
+} // namespace doctor

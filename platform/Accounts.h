@@ -1,0 +1,20 @@
+#pragma once
+// The process's user and groups, and the names of users and groups, for the
+// administrator's checks of a shared directory.
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+uint32_t CurrentUid();
+// The login name of the process's real user; its number when it has none.
+std::string CurrentUserName();
+// Whether the process has gid as its effective or a supplementary group.
+bool CurrentUserInGroup(uint32_t gid);
+// The group's name, or its number when it has none.
+std::string GroupName(uint32_t gid);
+// The process's file-creation mask, read without changing it.
+uint32_t CurrentUmask();
+
+} // namespace platform

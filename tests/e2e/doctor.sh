@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# dirmail --doctor: one broken mail directory per finding, each provoked
+# once and run as a real user where permissions matter, and one healthy
+# directory, which gets exit 0. The doctor changes nothing it examines.
+. "$E2E_LIB/common.sh"
+. "$E2E_LIB/users.sh"
+. "$E2E_LIB/mailbox.sh"
+
+e2e_can_make_users || finish
+e2e_users ann
+e2e_outsider zed
+chmod 755 "$E2E_WORK"
+D="$E2E_WORK/box"
+G=$e2e_group
+ANN=$(user_name ann)
+
+# A healthy directory, with what an ordinary day leaves in it: a mailbox, a
+# list, a lock file held by a live run, a fresh leftover of a rewrite, and
+# an old transfer copy that a message still offers.
+healthy() {
+    rm -rf "$D"
+    mkdir "$D" && chgrp "$G" "$D" && chmod 2770 "$D"
+    as_user ann sh -c "
+        umask 002
+        printf 'ANN\r\n' >'$D/\$STAFF'
+        : >'$D/ANN.NEW'
+        : >'$D/0000BEEF.TMF'
+        touch -d '3 days ago' '$D/0000BEEF.TMF'"
+    # A message that offers the transfer copy: its transfer line follows the subject.
+    printf 'BOB ANN\r\n%s\r\n\r\nTUV4.2\r\nA file\r\n0000BEEF.TMF REPORT.TXT\r\nbody\r\n\f\r\n' "$(stamp)" >"$E2E_WORK/msg"
+    as_user ann sh -c "umask 002; cat '$E2E_WORK/msg' >'$D/ANN'"
+}
+
+# doctor AS-USER [ENV...]: runs it; output in OUT, status in RC.
+doctor() {
+    local who=$1; shift
+    OUT=$(as_user "$who" env "MAIL=$D" "$@" "$MAIL_BIN" --doctor 2>&1)
+    RC=$?
+}
+finds() {   # finds TEXT: the output holds TEXT, and the run said so with 1
+    [ "$RC" -eq 1 ] && grep -qF -- "$1" <<<"$OUT" && return 0
+    echo "--- (exit $RC) expected [$1] in:"; echo "$OUT"; return 1
+}
+
+# What the doctor could change: names, modes, groups, times, attributes.
+snapshot() {
+    python3 - "$D" <<'PY'
+import os, sys
+d = sys.argv[1]
+if not os.path.isdir(d):
+    print(os.path.exists(d)); sys.exit()
+st = os.stat(d)
+print(".", oct(st.st_mode), st.st_gid)   # its time changes with the scratch file
+for name in sorted(os.listdir(d)):
+    p = os.path.join(d, name); st = os.lstat(p)
+    try: x = os.getxattr(p, "user.DOSATTRIB", follow_symlinks=False)
+    except OSError: x = None
+    print(name, oct(st.st_mode), st.st_gid, st.st_mtime_ns, st.st_size, x)
+PY
+}
+
+# --- healthy ------------------------------------------------------------------
+healthy
+python3 -c 'import fcntl, sys, time; f = open(sys.argv[1], "a"); fcntl.flock(f, fcntl.LOCK_EX); time.sleep(30)' \
+    "$D/ANN.LOK" >/dev/null 2>&1 &
+holder=$!
+wait_until eval "! flock -n \"\$D/ANN.LOK\" true"
+chgrp "$G" "$D/ANN.LOK"; chmod 664 "$D/ANN.LOK"
+BEFORE=$(snapshot)
+doctor ann
+check "healthy: exit 0" [ "$RC" -eq 0 ]
+check "healthy: says so" grep -qF "No problems found in the mail directory $D/" <<<"$OUT"
+check "healthy: nothing changed, no scratch file left" [ "$(snapshot)" = "$BEFORE" ]
+kill "$holder" 2>/dev/null; wait "$holder" 2>/dev/null
+
+# --- one finding each -----------------------------------------------------------
+# case: SETUP (shell, run as root after healthy), USER, EXTRA ENV, the
+# finding's text, the fix's text.
+cases=(
+    "rm -rf $D|ann||The mail directory $D does not exist.|fix: mkdir $D"
+    "rm -rf $D; : >$D|ann||MAIL names $D, which is not a directory.|fix: export MAIL="
+    "chgrp root $D|ann||belongs to the group root|fix: chgrp mail-users $D"
+    "chmod 2750 $D|ann||The group $G cannot read, write and search $D/ (mode 2750).|fix: chmod g+rwx $D"
+    "chmod g-s $D|ann||$D/ lacks the set-group-ID bit|fix: chmod g+s $D"
+    "chmod 3770 $D|ann||$D/ has the sticky bit|fix: chmod -t $D"
+    ":|zed||You ($(user_name zed)) are not in the group $G of $D/.|fix: usermod -aG $G $(user_name zed)"
+    ":|ann|UMASK=022|Your umask 0022 takes group read or write|fix: umask 002"
+    "chmod 640 $D/ANN|ann||The mailbox $D/ANN cannot be read and written by its group.|fix: chmod g+rw $D/ANN"
+    "chgrp $(id -gn "$(user_name zed)") $D/ANN|ann||The mailbox $D/ANN belongs to the group $(user_name zed), not to $G.|fix: chgrp $G $D/ANN"
+    "chmod 644 $D/\\\$STAFF|ann||The distribution list $D/\$STAFF cannot be read and written by its group.|fix: chmod g+rw '$D/\$STAFF'"
+    "printf 'x' >$D/ANN.LOK; chgrp $G $D/ANN.LOK; chmod 664 $D/ANN.LOK|ann||The lock file $D/ANN.LOK was left by a run that has ended.|fix: rm $D/ANN.LOK"
+    "touch -d '2 days ago' $D/ANN.NEW|ann||$D/ANN.NEW is left over from a run that ended half-way.|fix: rm $D/ANN.NEW"
+    ": >$D/1234ABCD.TMF; touch -d '2 days ago' $D/1234ABCD.TMF|ann||The transfer copy $D/1234ABCD.TMF is offered by no message any more.|fix: rm $D/1234ABCD.TMF"
+)
+for row in "${cases[@]}"; do
+    IFS='|' read -r setup who env problem fix <<<"$row"
+    healthy
+    eval "$setup"
+    BEFORE=$(snapshot 2>/dev/null)
+    if [ "$env" = UMASK=022 ]; then
+        OUT=$(as_user "$who" sh -c "umask 022; MAIL='$D' exec '$MAIL_BIN' --doctor" 2>&1); RC=$?
+    else
+        doctor "$who"
+    fi
+    check "finding: $problem" finds "$problem"
+    check "fix: $problem" finds "$fix"
+    check "changed nothing: $problem" [ "$(snapshot 2>/dev/null)" = "$BEFORE" ]
+done
+
+# A fresh transfer copy that no message offers may still be on its way.
+healthy
+: >"$D/1234ABCD.TMF"
+doctor ann
+check "a fresh unoffered transfer copy is no finding" [ "$RC" -eq 0 ]
+
+# A file system without user extended attributes: ramfs keeps none.
+healthy
+if ! why=$(unshare --mount sh -c "mount -t ramfs none '$D'" 2>&1); then
+    echo "skipped: no ramfs can be mounted here to lack extended attributes ($why)"
+else
+    OUT=$(unshare --mount sh -c "mount -t ramfs none '$D' && chgrp '$G' '$D' && chmod 2770 '$D' &&
+        exec setpriv --reuid='$ANN' --regid='$G' --init-groups env MAIL='$D' '$MAIL_BIN' --doctor" 2>&1); RC=$?
+    check "ramfs: no extended attributes" finds "keeps no user extended attributes"
+    check "ramfs: the fix" finds "mount -o remount,user_xattr"
+fi
+
+# Without MAIL: code 3 like any start, and no finding.
+OUT=$(env -u MAIL "$MAIL_BIN" --doctor 2>&1); RC=$?
+check "no MAIL: code 3" [ "$RC" -eq 3 ]
+check "no MAIL: the start's message" grep -qF "Error 3: No MAIL variable specified.  Unable to continue" <<<"$OUT"
+
+finish
