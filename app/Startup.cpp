@@ -8,7 +8,7 @@
 #include "app/Check.h"
 #include "app/CommandLine.h"
 #include "app/Exit.h"
-#include "app/Identity.h"
+#include "frame/LoginUserId.h"
 #include "app/MainSequence.h"
 #include "app/ShellChoice.h"
 #include "console/FieldEditor.h"
@@ -79,7 +79,7 @@ std::string TrimBlanks(std::string_view text) {
 // name from the environment.
 void IdentifyUser(bool setGroupId) {
     if (setGroupId) {
-        LoginUserId login = UserIdFromLogin(platform::RealLoginName());
+        frame::LoginUserId login = frame::UserIdFromLogin(platform::RealLoginName());
         if (login.UserId.empty()) FatalError(2, login.Refusal);
         UserId = login.UserId;
     } else {

@@ -1,20 +1,14 @@
 #include "doctor/DirectoryChecks.h"
 
-#include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 
+#include "doctor/PrivateChecks.h"
 #include "platform/Accounts.h"
 #include "platform/FileSystemProbe.h"
 
 namespace doctor {
 namespace {
-
-std::string Octal(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04o", value);
-    return text;
-}
 
 void CheckFileSystem(const std::string& dir, const std::string& word, Findings& findings) {
     const platform::FileSystemAbilities can = platform::ProbeFileSystem(dir);
@@ -74,7 +68,7 @@ void CheckUser(const std::string& dir, const platform::FileStatus& status, Findi
 
 } // namespace
 
-std::optional<platform::FileStatus> CheckDirectory(const std::string& dir, Findings& findings) {
+std::optional<DirectoryLook> CheckDirectory(const std::string& dir, Findings& findings) {
     const std::string bare = dir.size() > 1 ? dir.substr(0, dir.size() - 1) : dir;
     const std::string word = ShellWord(bare);
     // The directory may be reached through a link; what is in it never is.
@@ -89,10 +83,19 @@ std::optional<platform::FileStatus> CheckDirectory(const std::string& dir, Findi
                             "export MAIL=<the shared mail directory>   (in your login profile)"});
         return std::nullopt;
     }
+    if (const auto setUp = PrivateSetUpOf(*status)) {
+        CheckPrivateDirectory(dir, word, *status, *setUp, findings);
+        CheckPrivateProgram(*setUp, findings);
+        CheckLogins(findings);
+        // Users are kept out of the directory; only root can look inside.
+        if (platform::CurrentUid() != 0) return DirectoryLook{*status, true, false};
+        CheckFileSystem(dir, word, findings);
+        return DirectoryLook{*status, true, true};
+    }
     CheckPermissions(dir, word, *status, findings);
     CheckUser(dir, *status, findings);
     CheckFileSystem(dir, word, findings);
-    return status;
+    return DirectoryLook{*status, false, true};
 }
 
 } // namespace doctor

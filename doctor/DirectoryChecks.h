@@ -1,6 +1,7 @@
 #pragma once
 // The mail directory itself: what it is, its file system, its group and
-// permissions, and whether this user's group and umask fit it.
+// permissions, and whether this user's group and umask fit it; in the
+// private set-up its owner, group and mode, the program's mode and the logins.
 
 #include <optional>
 #include <string>
@@ -10,9 +11,15 @@
 
 namespace doctor {
 
-// Dir ends in "/". The directory's status when it is one (the file checks
-// need its group); nullopt when it is missing or not a directory, which is
-// then the one finding.
-std::optional<platform::FileStatus> CheckDirectory(const std::string& dir, Findings& findings);
+struct DirectoryLook {
+    platform::FileStatus Status;   // the file checks need its group
+    bool Private = false;          // the private set-up
+    bool FilesVisible = true;      // false: a user of the private set-up, who cannot look inside
+};
+
+// Dir ends in "/". What was found out about the directory when it is one;
+// nullopt when it is missing or not a directory, which is then the one
+// finding.
+std::optional<DirectoryLook> CheckDirectory(const std::string& dir, Findings& findings);
 
 } // namespace doctor

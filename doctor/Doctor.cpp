@@ -27,7 +27,11 @@ int RunDoctor(std::ostream& out, std::ostream& err) {
         return ExitDoctorNoMail;
     }
     Findings findings;
-    if (auto status = CheckDirectory(dir, findings)) CheckFiles(dir, *status, findings);
+    const auto look = CheckDirectory(dir, findings);
+    if (look && look->FilesVisible) CheckFiles(dir, look->Status, look->Private, findings);
+    if (look && !look->FilesVisible)
+        out << "This is a private mail directory; only root can look inside: run dirmail --doctor as root to "
+               "check its files.\n";
     for (const Finding& finding : findings) out << finding.Problem << "\n    fix: " << finding.Fix << "\n";
     if (findings.empty()) {
         out << "No problems found in the mail directory " << dir << "\n";

@@ -6,6 +6,7 @@
 
 #include "addressing/DistLists.h"
 #include "delivery/TransferNames.h"
+#include "doctor/PrivateChecks.h"
 #include "frame/Text.h"
 #include "netware/Locking.h"
 #include "platform/Accounts.h"
@@ -84,22 +85,24 @@ std::optional<std::set<std::string>> OfferedCopies(const std::string& dir, const
 
 } // namespace
 
-void CheckFiles(const std::string& dir, const platform::FileStatus& directory, Findings& findings) {
+void CheckFiles(const std::string& dir, const platform::FileStatus& directory, bool privateSetUp, Findings& findings) {
     std::vector<std::string> mailboxes, transfers;
     for (const platform::DirEntry& entry : platform::ListDirectory(dir)) {
         const std::string path = dir + entry.Name;
         const auto file = platform::StatusOf(path);
         if (!file || file->Kind != platform::FileKind::Regular) continue;
         const Kind kind = KindOf(entry.Name);
+        if (privateSetUp) CheckPrivateFile(path, *file, directory, findings);
+        const bool shared = !privateSetUp;
         switch (kind) {
         case Kind::Mailbox:
             mailboxes.push_back(entry.Name);
             [[fallthrough]];
         case Kind::List:
-            CheckShared(path, kind, *file, directory, findings);
+            if (shared) CheckShared(path, kind, *file, directory, findings);
             break;
         case Kind::Lock:
-            CheckShared(path, kind, *file, directory, findings);
+            if (shared) CheckShared(path, kind, *file, directory, findings);
             if (platform::HolderOf(path) == platform::LockHolder::Ended)
                 findings.push_back({"The lock file " + path + " was left by a run that has ended.",
                                     "rm " + ShellWord(path)});

@@ -12,7 +12,8 @@ namespace doctor {
 // Leftovers and transfer copies are reported only when older than this.
 inline constexpr int64_t LeftoverAge = 24 * 60 * 60;
 
-// Dir ends in "/"; Directory is its status.
-void CheckFiles(const std::string& dir, const platform::FileStatus& directory, Findings& findings);
+// Dir ends in "/"; Directory is its status. In the private set-up every file
+// is held to its rules instead of the shared group's.
+void CheckFiles(const std::string& dir, const platform::FileStatus& directory, bool privateSetUp, Findings& findings);
 
 } // namespace doctor

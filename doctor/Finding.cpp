@@ -1,5 +1,7 @@
 #include "doctor/Finding.h"
 
+#include <cstdio>
+
 namespace doctor {
 
 std::string ShellWord(const std::string& path) {
@@ -9,6 +11,12 @@ std::string ShellWord(const std::string& path) {
     std::string word = "'";
     for (char c : path) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return word + "'";
+}
+
+std::string Octal(uint32_t mode) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04o", mode);
+    return text;
 }
 
 } // namespace doctor

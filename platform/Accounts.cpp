@@ -5,6 +5,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <climits>
 #include <vector>
 
 namespace platform {
@@ -42,6 +43,20 @@ uint32_t CurrentUmask() {
     const mode_t mask = ::umask(022);
     ::umask(mask);
     return mask;
+}
+
+std::vector<LoginAccount> LoginAccounts() {
+    std::vector<LoginAccount> accounts;
+    ::setpwent();
+    while (const passwd* entry = ::getpwent()) accounts.push_back({entry->pw_name, entry->pw_uid});
+    ::endpwent();
+    return accounts;
+}
+
+std::string RunningProgramPath() {
+    char path[PATH_MAX];
+    const ssize_t got = ::readlink("/proc/self/exe", path, sizeof path);
+    return got > 0 && static_cast<size_t>(got) < sizeof path ? std::string(path, static_cast<size_t>(got)) : std::string();
 }
 
 } // namespace platform

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -16,5 +17,15 @@ bool CurrentUserInGroup(uint32_t gid);
 std::string GroupName(uint32_t gid);
 // The process's file-creation mask, read without changing it.
 uint32_t CurrentUmask();
+
+struct LoginAccount {
+    std::string Name;
+    uint32_t Uid = 0;
+};
+// Every account of the password database, in its order.
+std::vector<LoginAccount> LoginAccounts();
+
+// The file of the running program, links resolved; empty when unknown.
+std::string RunningProgramPath();
 
 } // namespace platform

@@ -424,5 +424,41 @@ fi
 as_user "$BOB" "" --doctor
 check "doctor as BOB: names no file of the mail directory" out_lacks "W15ANN"
 check "doctor as BOB: a finding or none, never a failure" [ "$RC" -le 1 ]
+check "doctor as BOB: sends him to root for the files" out_has "only root can look inside"
+check "doctor as BOB: a login the program refuses" out_has "The login name w15a.lee would share the mailbox W15ALEE"
+check "doctor as BOB: a login cut to eight" out_has "The login name w15johnsmithson would share the mailbox W15JOHNS"
+check "doctor as BOB: how to rename it" out_has "usermod -l <new login> w15a.lee"
+
+# Root looks inside. What the set-up needs is found wrong one thing at a
+# time, and put back; the logins above are findings every time.
+root_doctor() {   # root_doctor [PROGRAM]: $OUT, $RC
+    OUT=$(env -i PATH=/usr/bin:/bin MAIL="$MD" "${1:-$BIN}" --doctor 2>&1); RC=$?
+}
+root_doctor
+only_logins() { ! grep -v -e '^    fix: ' -e '^The login name ' -e ' problems found in ' <<<"$OUT"; }
+check "doctor as root: nothing wrong but the logins" only_logins
+cp -p "$BIN" "$F/bin/dirmail-loose"
+chmod 2751 "$F/bin/dirmail-loose"
+cases=(
+    "chmod 0640 $MD/W15ANN|The file $MD/W15ANN has mode 0640; it must be 0660.|fix: chmod 0660 $MD/W15ANN|chmod 0660 $MD/W15ANN"
+    "chgrp root $MD/W15BOB|The file $MD/W15BOB belongs to the group root, not to $G.|fix: chgrp $G $MD/W15BOB|chgrp $G $MD/W15BOB"
+    "chmod 2775 $MD|$MD/ has mode 2775, so others can reach it|fix: chmod 2770 $MD|chmod 2770 $MD"
+    "chown $BOB $MD|$MD/ belongs to user $(id -u "$BOB"); in the private set-up only root may own|fix: chown root $MD|chown root $MD"
+    "chgrp root $MD|$MD/ belongs to the group root, not to the program's group $G.|fix: chgrp $G $MD|chgrp $G $MD"
+)
+for row in "${cases[@]}"; do
+    IFS='|' read -r breakit problem fix mend <<<"$row"
+    eval "$breakit"
+    root_doctor
+    check "doctor as root: $problem" out_has "$problem"
+    check "doctor as root, the fix: $problem" out_has "$fix"
+    check "doctor as root: code 1 for $problem" rc_is 1
+    eval "$mend"
+done
+chown "root:$G" "$MD"
+chmod 2770 "$MD"
+root_doctor "$F/bin/dirmail-loose"
+check "doctor: the program's own mode" out_has "The program $F/bin/dirmail-loose belongs to root and the group $G with mode 2751"
+check "doctor: the program's fix" out_has "fix: chown root:$G $F/bin/dirmail-loose && chmod 2755 $F/bin/dirmail-loose"
 
 finish

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace app {
+namespace frame {
 
 struct LoginUserId {
     std::string UserId;    // empty when refused
@@ -19,4 +19,4 @@ struct LoginUserId {
 // SUPERVIS. nullopt: the user id has no login name.
 LoginUserId UserIdFromLogin(const std::optional<std::string>& login);
 
-} // namespace app
+} // namespace frame

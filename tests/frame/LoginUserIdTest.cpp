@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "app/Identity.h"
+#include "frame/LoginUserId.h"
 
-namespace app {
+namespace frame {
 namespace {
 
 struct LoginCase {
@@ -17,7 +17,7 @@ struct LoginCase {
     const char* Because;   // part of the refusal
 };
 
-TEST(IdentityTest, LoginsThatNameAMailboxOfTheirOwn) {
+TEST(LoginUserIdTest, LoginsThatNameAMailboxOfTheirOwn) {
     const LoginCase cases[] = {
         {"ann", "ANN", ""},
         {"w15ann", "W15ANN", ""},
@@ -51,4 +51,4 @@ TEST(IdentityTest, LoginsThatNameAMailboxOfTheirOwn) {
 }
 
 } // namespace
-} // namespace app
+} // namespace frame

@@ -1,10 +1,10 @@
-#include "app/Identity.h"
+#include "frame/LoginUserId.h"
 
 #include <algorithm>
 
 #include "frame/Text.h"
 
-namespace app {
+namespace frame {
 namespace {
 
 constexpr std::string_view SupervisorLogin = "supervisor";
@@ -28,4 +28,4 @@ LoginUserId UserIdFromLogin(const std::optional<std::string>& login) {
     return {id, {}};
 }
 
-} // namespace app
+} // namespace frame
