@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "addressing/Expansion.h"
 #include "addressing/Prompt.h"
 #include "console/TextEditor.h"
@@ -25,8 +27,8 @@ void ReportLimits(const std::string& file, const TextLimits& limits) {
                       " were sent (a message holds at most " + std::to_string(console::MaxBodyLines) +
                       "): " + Lines(limits.LinesLeftOut) + " left out.");
     if (limits.LinesCut > 0)
-        term::WriteLn(Lines(limits.LinesCut) + " of " + name +
-                      " were cut to 79 characters (a message line holds at most 79).");
+        term::WriteLn(Lines(limits.LinesCut) + " of " + name + (limits.LinesCut == 1 ? " was" : " were") +
+                      " cut to 79 characters (a message line holds at most 79).");
 }
 
 } // namespace
@@ -39,8 +41,18 @@ int CommandLineSendMessage() {
     TransferName.clear();
     const std::string file = frame::ParamStr(frame::FirstArg);
     TextLimits limits;
-    if (file == "-") ReadStandardInputLines(store::Current().Body.Lines(), &limits);
-    else ReadTextLines(file, store::Current().Body.Lines(), &limits);
+    try {
+        if (file == "-") ReadStandardInputLines(store::Current().Body.Lines(), &limits);
+        else ReadTextLines(file, store::Current().Body.Lines(), &limits);
+    } catch (const platform::Hangup&) {
+        // Ended while the text was awaited: nobody got it, and the run ends
+        // at the rewrite, which keeps the sender's mailbox as it was.
+        store::DeleteCurrentMessage();
+        frame::CommandLineSend = false;
+        term::ErrorLines error;
+        term::WriteLn("The run was ended before the text was read to its end; nothing was sent.");
+        return std::max(addressing::AddresseeCount, 1);
+    }
     if (store::Current().Body.empty()) frame::FatalError(4, file + " does not exist, or is empty");
     store::StampMessage();
     const int unserved = DeliverMessage();

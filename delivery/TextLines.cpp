@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "platform/Charset.h"
 #include "platform/Errors.h"
 #include "platform/Privilege.h"
+#include "platform/TermIo.h"
 
 namespace delivery {
 namespace {
@@ -50,6 +52,8 @@ private:
     void Fill() {
         if (pos_ < size_ || ended_) return;
         long n = reader_.Read(block_.data(), block_.size());
+        // A hangup while the text is awaited: nothing half read is sent.
+        if (n == -EINTR && platform::HangupPending()) throw platform::Hangup{};
         if (n < 0) platform::RaiseIoFailure(static_cast<int>(-n), path_);
         pos_ = 0;
         size_ = static_cast<size_t>(n);

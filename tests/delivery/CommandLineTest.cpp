@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "DeliveryFixture.h"
 #include "addressing/Expansion.h"
 #include "app/MainSequence.h"
@@ -12,6 +14,7 @@
 #include "frame/FatalError.h"
 #include "frame/Program.h"
 #include "platform/Faults.h"
+#include "platform/TermIo.h"
 #include "platform/Files.h"
 
 namespace delivery::test {
@@ -54,6 +57,25 @@ TEST_F(CommandLineTest, EveryAddresseeAndTheSenderKeepTheMessage) {
     EXPECT_EQ(Attributes(MailPath("ANN")), 0x23);
     EXPECT_EQ(Attributes(MailPath("JOE")), 0x23);
     EXPECT_EQ(Attributes(MailPath("FRED")), 0x03);
+    EXPECT_FALSE(frame::CommandLineSend);
+}
+
+TEST_F(CommandLineTest, AHangupWhileTheTextIsReadSendsNothing) {
+    MakeMailbox("ANN");
+    MakeMailbox("JOE");
+    WriteNote("Meeting moved\n");
+    frame::Params = {"note.txt", "ann", "joe"};
+    frame::FirstArg = 1;
+    frame::CommandLineSend = true;
+    // The signal interrupts the read of the text.
+    platform::ScopedFault interrupted(platform::FaultPoint::BlockRead, EINTR);
+    platform::SetHangupPending(true);
+
+    const int unserved = delivery::CommandLineSendMessage();
+
+    EXPECT_EQ(unserved, 2);
+    EXPECT_EQ(MailboxText("ANN"), "");
+    EXPECT_EQ(MailboxText("JOE"), "");
     EXPECT_FALSE(frame::CommandLineSend);
 }
 

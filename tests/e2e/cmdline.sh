@@ -16,6 +16,8 @@ TODAY=$(stamp)
 printf 'A short note\n' >"$E2E_WORK/note.txt"
 printf 'from a file named with a dash\n' >"$E2E_WORK/-dash.txt"
 seq -f 'line %g' 30 >"$E2E_WORK/thirty.txt"
+{ printf 'short\n'; printf '%090d\n' 1; } >"$E2E_WORK/onelong.txt"
+{ printf '%090d\n' 1 2; } >"$E2E_WORK/twolong.txt"
 
 # A fresh mail directory: FRED with two messages, one unread (the archive
 # signal set), ANN and BOB with none.
@@ -76,6 +78,10 @@ t "quiet send of 30 lines" 0 "" \
     "Only the first 23 lines of thirty.txt were sent (a message holds at most 23): 7 lines left out." \
     -- --quiet thirty.txt ann
 check "30 lines: the first 23 arrive" eval '[ "$(last_body "$M/ANN")" = "$(seq -f "line %g" 23 | paste -sd/)" ]'
+t "one line cut" 0 "" "1 line of onelong.txt was cut to 79 characters (a message line holds at most 79)." \
+    -- --quiet onelong.txt ann
+t "two lines cut" 0 "" "2 lines of twolong.txt were cut to 79 characters (a message line holds at most 79)." \
+    -- --quiet twolong.txt ann
 
 fresh
 IN='from a pipe\n'
@@ -84,6 +90,28 @@ check "- from a pipe: delivered" eval '[ "$(last_body "$M/ANN")" = "from a pipe"
 IN='one\ntwo\n'
 t "- from a pipe, not quiet" 0 "$SENT" "" -- - ann
 check "- not quiet: delivered" eval '[ "$(last_body "$M/ANN")" = "one/two" ]'
+
+# Ended by a signal while the text is still awaited: nothing is sent, the
+# sender's mailbox keeps its new-mail signal, and a script learns that the
+# message did not go out.
+fresh
+BEFORE=$(summary "$M/FRED" | sort)
+# The text comes from a pipe this script keeps open, so the read waits.
+mkfifo "$E2E_WORK/text.pipe"
+exec 8<>"$E2E_WORK/text.pipe"
+(cd "$E2E_WORK" && MAIL="$M" ID=fred exec "$MAIL_BIN" --quiet - ann <"$E2E_WORK/text.pipe" 2>"$E2E_WORK/term.err") &
+sender=$!
+# Waiting in read(2), system call 0, with the program's own file.
+wait_until eval "[ \"\$(cut -d' ' -f1 /proc/$sender/syscall 2>/dev/null)\" = 0 ] &&
+    [ \"\$(readlink /proc/$sender/exe)\" = '$(readlink -f "$MAIL_BIN")' ]"
+kill -TERM "$sender"
+wait "$sender"; rc=$?
+exec 8>&-
+check "terminated while reading: code 11" [ "$rc" -eq 11 ]
+check "terminated while reading: says nothing was sent" grep -qF "nothing was sent" "$E2E_WORK/term.err"
+check "terminated while reading: ANN got nothing" eval '[ ! -s "$M/ANN" ]'
+check "terminated while reading: FRED's messages kept" eval '[ "$(summary "$M/FRED" | sort)" = "$BEFORE" ]'
+check "terminated while reading: FRED's signal kept" attrs_are "$M/FRED" $((0x23))
 
 t "-- before a file beginning with -" 0 "$SENT" "" -- -- -dash.txt ann
 check "--: that file sent" eval '[ "$(last_body "$M/ANN")" = "from a file named with a dash" ]'
