@@ -175,6 +175,13 @@ check "setup again: ends with 0" rc_is 0
 check "setup again: the directory is so already" out_has "$D: root:dirmail 2770 already"
 check "setup again: the files are so already" out_has "mode 0660 already"
 check "setup again: the program is so already" out_has "2755 already, kept by dpkg-statoverride"
+dpkg_retry -i "$DEB" >"$E2E_WORK/dpkg.out" || { cat "$E2E_WORK/dpkg.out"; fail "dpkg -i installs the package again"; }
+check "installed again: the program stays private" is "$PROGRAM" "root:dirmail 2755"
+# The doctor wants what the set-up made; the machine's logins (the test's
+# own long ones among them) may still be findings of their own.
+OUT=$(env -i PATH=/usr/bin:/bin MAIL="$D" "$PROGRAM" --doctor 2>&1)
+check "setup: the doctor as root finds nothing wrong but logins" \
+    eval '! grep -v -e "^    fix: " -e "^The login name " -e " found in the mail directory " <<<"$OUT"'
 
 # Two users with logins of their own, outside every group of the directory,
 # send to each other through the program and cannot read each other's mail.
