@@ -1,7 +1,9 @@
 // Delivering one message to 300 addressees, beside the least the operating
 // system must do for it: for each mailbox create a lock file, open the
 // mailbox, append the message, close it, set its attributes and remove the
-// lock file.
+// lock file. Two such loops: the plainest lock file (an exclusive create),
+// and the lock files this program makes, which a killed run cannot leave
+// half made.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +15,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -94,13 +98,56 @@ void SystemCallFloor(const std::string& dir, const std::string& message, const s
     }
 }
 
-void BM_SystemCallFloor(benchmark::State& state) {
+// The same loop with the lock files this program makes, so that a lock is
+// never seen half made: an unnamed file, flocked and filled with the entry
+// and the run's tag, then linked in under the lock's name. The append reads
+// the mailbox's last bytes first (a message left torn, a Ctrl-Z at the end),
+// and the attributes are read and written only when they change, as other
+// fields of the attribute must survive.
+void SameLockFloor(const std::string& dir, const std::string& message, const std::string& attributes) {
+    static constexpr char Entry[] = "10:30:00  Locked by FRED\0TAG 0123456789abcdef0123456789abcdef 12345\n";
+    char tail[128];
+    char held[256];
+    for (int i = AddresseeCount; i >= 1; --i) {
+        const std::string mailbox = dir + NameOf(i);
+        const std::string lock = mailbox + ".LOK";
+        const int lockFd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        if (lockFd < 0 || ::flock(lockFd, LOCK_EX | LOCK_NB) != 0) std::abort();
+        if (::pwrite(lockFd, Entry, sizeof Entry - 1, 0) < 0) std::abort();
+        const std::string fdPath = "/proc/self/fd/" + std::to_string(lockFd);
+        if (::linkat(AT_FDCWD, fdPath.c_str(), AT_FDCWD, lock.c_str(), AT_SYMLINK_FOLLOW) != 0) std::abort();
+        const int fd = ::open(mailbox.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0) std::abort();
+        const off_t from = st.st_size > static_cast<off_t>(sizeof tail) ? st.st_size - static_cast<off_t>(sizeof tail) : 0;
+        if (st.st_size > 0 && ::pread(fd, tail, static_cast<size_t>(st.st_size - from), from) < 0) std::abort();
+        if (::write(fd, message.data(), message.size()) < 0) std::abort();
+        ::close(fd);
+        const ssize_t n = ::lgetxattr(mailbox.c_str(), platform::DosAttribXattrName, held, sizeof held);
+        if (n != static_cast<ssize_t>(attributes.size()) || attributes.compare(0, attributes.size(), held, static_cast<size_t>(n)) != 0)
+            if (::lsetxattr(mailbox.c_str(), platform::DosAttribXattrName, attributes.data(), attributes.size(), 0) != 0)
+                std::abort();
+        ::unlink(lock.c_str());
+        ::close(lockFd);
+    }
+}
+
+double SameLockFloorSeconds = 0;
+
+// Seconds per iteration of a floor loop, on the message the program sends.
+template <class Loop>
+double MeasureFloor(benchmark::State& state, Loop loop) {
     ComposeMessage();
     const std::string message = store::FormatMessage(store::Current());
     const std::string dir = Directory().Path();
     const std::string attributes = AttributesAfterDelivery(dir);
-    FloorSeconds = bench::SecondsPerIteration(state, [&] { SystemCallFloor(dir, message, attributes); });
+    return bench::SecondsPerIteration(state, [&] { loop(dir, message, attributes); });
 }
+
+void BM_SameLockFloor(benchmark::State& state) { SameLockFloorSeconds = MeasureFloor(state, SameLockFloor); }
+BENCHMARK(BM_SameLockFloor)->Unit(benchmark::kMillisecond);
+
+void BM_SystemCallFloor(benchmark::State& state) { FloorSeconds = MeasureFloor(state, SystemCallFloor); }
 BENCHMARK(BM_SystemCallFloor)->Unit(benchmark::kMillisecond);
 
 void BM_DeliverToThreeHundred(benchmark::State& state) {
@@ -118,6 +165,7 @@ void BM_DeliverToThreeHundred(benchmark::State& state) {
     });
     if (unserved != 0) state.SkipWithError("not every addressee was served");
     if (FloorSeconds > 0) state.counters["ratio_to_floor"] = seconds / FloorSeconds;
+    if (SameLockFloorSeconds > 0) state.counters["ratio_to_same_lock_floor"] = seconds / SameLockFloorSeconds;
     DeliverSeconds = seconds;
 }
 BENCHMARK(BM_DeliverToThreeHundred)->Unit(benchmark::kMillisecond);
@@ -131,5 +179,9 @@ int main(int argc, char** argv) {
     if (FloorSeconds > 0 && DeliverSeconds > 0)
         std::printf("One message to %d mailboxes / the system-call loop: %.2f (%.1f ms / %.1f ms)\n", AddresseeCount,
                     DeliverSeconds / FloorSeconds, DeliverSeconds * 1e3, FloorSeconds * 1e3);
+    if (SameLockFloorSeconds > 0 && DeliverSeconds > 0)
+        std::printf("One message to %d mailboxes / the loop with the same lock files: %.2f (%.1f ms / %.1f ms)\n",
+                    AddresseeCount, DeliverSeconds / SameLockFloorSeconds, DeliverSeconds * 1e3,
+                    SameLockFloorSeconds * 1e3);
     return 0;
 }
