@@ -9,6 +9,12 @@ include(GNUInstallDirs)
 set(DIRMAIL_MAINTAINER "dirmail developers <dirmail@example.org>")
 
 install(TARGETS dirmail dirmail-unhide RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The private set-up is the administrator's to ask for: a command of its
+# own, which no maintainer script runs.
+configure_file(${CMAKE_SOURCE_DIR}/packaging/dirmail-private-setup.in
+  ${CMAKE_BINARY_DIR}/packaging/dirmail-private-setup @ONLY
+  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+install(PROGRAMS ${CMAKE_BINARY_DIR}/packaging/dirmail-private-setup DESTINATION ${CMAKE_INSTALL_SBINDIR})
 # The helper is built only where its sources are present.
 if(TARGET dirmail-notify)
   install(TARGETS dirmail-notify RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/dirmail)
@@ -17,7 +23,7 @@ endif()
 # Manual pages carry the package version; they are installed compressed
 # (gzip -9n: no name or time stamp inside, so the package is reproducible).
 set(gzipped "")
-foreach(page dirmail.1 dirmail-unhide.8)
+foreach(page dirmail.1 dirmail-unhide.8 dirmail-private-setup.8)
   configure_file(${CMAKE_SOURCE_DIR}/man/${page} ${CMAKE_BINARY_DIR}/man/${page} @ONLY)
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/${page}.gz
     COMMAND gzip -9n -c ${CMAKE_BINARY_DIR}/man/${page} > ${CMAKE_BINARY_DIR}/man/${page}.gz
@@ -66,7 +72,12 @@ The mailboxes keep the system's DOS format and attributes (in
 user.DOSATTRIB, as Samba stores them), so DOS and Windows clients of a
 Samba share of the same directory see them too. dirmail --doctor checks
 the set-up of a shared directory; dirmail-unhide clears the attributes
-for maintenance.")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/postinst)
+for maintenance.
+
+As installed, every member of the mail directory's group can read and
+write every mailbox. dirmail-private-setup switches to private mailboxes:
+dirmail set-group-ID to the system group dirmail, which no user is in,
+so users reach their mail only through the program.")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/postinst ${CMAKE_SOURCE_DIR}/packaging/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The Debian package: built with CPack from this build, checked by lintian
 # (no errors), installed with dpkg -i, used as installed (version, manual
-# page, a command-line send between two users, the doctor), and removed
-# again with dpkg -r, also when a check fails.
+# page, a command-line send between two users, the doctor), switched to the
+# private set-up with dirmail-private-setup and used so by two more users,
+# switched back, and removed again with dpkg -r and purged, also when a
+# check fails.
 . "$E2E_LIB/common.sh"
 . "$E2E_LIB/users.sh"
 
@@ -16,6 +18,11 @@ done
 e2e_can_make_users || finish
 if dpkg-query -W -f='${Status}' dirmail 2>/dev/null | grep -q "ok installed"; then
     echo "skipped: a dirmail package is installed on this machine already; it is not this test's to replace"; finish
+fi
+PROGRAM=/usr/bin/dirmail
+SETUP=/usr/sbin/dirmail-private-setup
+if [ -n "$(dpkg-statoverride --list "$PROGRAM" 2>/dev/null)" ]; then
+    echo "skipped: dpkg-statoverride holds an override for $PROGRAM; it is not this test's to change"; finish
 fi
 
 # One run at a time installs it: two would remove each other's package.
@@ -33,9 +40,29 @@ dpkg_retry() {
     echo "$out"; return 1
 }
 
+# The private set-up's users have fixed names (the program takes the user
+# from the login, which must be short and lower case); the lock above keeps
+# runs apart, and a run that was killed leaves them for the next to remove.
+PRIVATE_USERS=(w15cann w15cbob)
+remove_private_users() { remove_logins "${PRIVATE_USERS[@]}"; }
+remove_private_users
+# The group dirmail outlives a purge; the test takes away only one it made.
+made_group=true
+getent group dirmail >/dev/null && made_group=false
+
 installed=false
+known=false   # dpkg has a record of it: installed, or removed with its configuration
 remove_package() { $installed && dpkg_retry -r dirmail >/dev/null; installed=false; }
-trap 'remove_package; e2e_users_cleanup; e2e_cleanup' EXIT
+purge_package() { remove_package; $known && dpkg_retry -P dirmail >/dev/null; known=false; }
+package_cleanup() {
+    purge_package
+    [ -n "$(dpkg-statoverride --list "$PROGRAM" 2>/dev/null)" ] && dpkg-statoverride --remove "$PROGRAM"
+    remove_private_users
+    $made_group && getent group dirmail >/dev/null && groupdel dirmail
+    e2e_users_cleanup
+    e2e_cleanup
+}
+trap package_cleanup EXIT
 
 # --- build and lint -------------------------------------------------------------
 (cd "$E2E_WORK" && cpack -G DEB --config "${BUILD_DIR:?}/CPackConfig.cmake" -B "$E2E_WORK/pkg" >"$E2E_WORK/cpack.out" 2>&1) ||
@@ -49,8 +76,9 @@ LINT=$(lintian --fail-on error "$DEB" 2>&1); RC=$?
 check "lintian finds no error" [ "$RC" -eq 0 ]
 [ "$RC" -eq 0 ] || echo "$LINT"
 CONTENTS=$(dpkg-deb -c "$DEB")
-for path in ./usr/bin/dirmail ./usr/bin/dirmail-unhide ./usr/share/man/man1/dirmail.1.gz \
-            ./usr/share/man/man8/dirmail-unhide.8.gz ./usr/share/doc/dirmail/copyright \
+for path in ./usr/bin/dirmail ./usr/bin/dirmail-unhide ./usr/sbin/dirmail-private-setup \
+            ./usr/share/man/man1/dirmail.1.gz ./usr/share/man/man8/dirmail-unhide.8.gz \
+            ./usr/share/man/man8/dirmail-private-setup.8.gz ./usr/share/doc/dirmail/copyright \
             ./usr/share/doc/dirmail/changelog.gz; do
     check "the package holds $path" grep -q " $path\$" <<<"$CONTENTS"
 done
@@ -59,6 +87,7 @@ check "nothing in the package is privileged as shipped" eval '! grep -E "^-..[sS
 # --- installed --------------------------------------------------------------------
 if dpkg_retry -i "$DEB" >"$E2E_WORK/dpkg.out"; then
     installed=true
+    known=true
 else
     cat "$E2E_WORK/dpkg.out"; fail "dpkg -i installs the package"; finish
 fi
@@ -66,6 +95,11 @@ check "installed: dirmail --version" [ "$(/usr/bin/dirmail --version)" = "Mail v
 check "installed: dirmail-unhide --version" grep -qF "$DIRMAIL_VERSION" <<<"$(/usr/bin/dirmail-unhide --version)"
 check "installed: man -w dirmail" [ "$(man -w dirmail)" = /usr/share/man/man1/dirmail.1.gz ]
 check "installed: man -w dirmail-unhide" [ "$(man -w 8 dirmail-unhide)" = /usr/share/man/man8/dirmail-unhide.8.gz ]
+check "installed: man -w dirmail-private-setup" \
+    [ "$(man -w 8 dirmail-private-setup)" = /usr/share/man/man8/dirmail-private-setup.8.gz ]
+check "installed: nothing is private until asked" [ "$(stat -c '%U:%G %a' "$PROGRAM")" = "root:root 755" ]
+check "installed: no stat override" [ -z "$(dpkg-statoverride --list "$PROGRAM")" ]
+if $made_group; then check "installed: no group dirmail yet" eval '! getent group dirmail >/dev/null'; fi
 check "installed: copyright uncompressed" cmp -s /usr/share/doc/dirmail/copyright "$SOURCE_DIR/LICENSE"
 if [ -e /usr/lib/dirmail/dirmail-notify ]; then
     check "installed: the notice helper is set-group-ID tty" \
@@ -90,7 +124,119 @@ OUT=$(as_user bob env MAIL="$D" /usr/bin/dirmail --doctor 2>&1); RC=$?
 check "installed: the doctor finds the directory healthy" [ "$RC" -eq 0 ]
 [ "$RC" -eq 0 ] || echo "$OUT"
 
+# --- the private set-up, asked for ------------------------------------------------
+out_has() { grep -qF -- "$1" <<<"$OUT" || { echo "--- output:"; echo "$OUT"; return 1; }; }
+rc_is() { [ "$RC" = "$1" ] || { echo "--- exit $RC, not $1:"; echo "$OUT"; return 1; }; }
+is() {   # is PATH 'OWNER:GROUP MODE'
+    local got; got=$(stat -c '%U:%G %a' "$1")
+    [ "$got" = "$2" ] || { echo "--- $1 is $got, not $2"; return 1; }
+}
+run_setup() { OUT=$("$@" 2>&1); RC=$?; }
+
+# Refused, each before it changes anything.
+ln -s "$D" "$E2E_WORK/maillink"
+mkdir -p "$E2E_WORK/home/projects"
+refusals=(
+    "2|$SETUP"
+    "2|$SETUP --undo $D"
+    "2|$SETUP -x $D"
+    "3|$SETUP $E2E_WORK/maillink"
+    "3|$SETUP $E2E_WORK/note.txt"
+    "3|$SETUP $E2E_WORK/home"
+    "4|as_user bob $SETUP $D"
+)
+for row in "${refusals[@]}"; do
+    IFS='|' read -r code cmd <<<"$row"
+    # shellcheck disable=SC2086  # the command's words
+    run_setup $cmd
+    check "setup refused with code $code: $cmd" rc_is "$code"
+done
+check "refused: the directory is as it was" is "$D" "root:$e2e_group 2770"
+check "refused: the program is as it was" is "$PROGRAM" "root:root 755"
+if $made_group; then check "refused: no group made" eval '! getent group dirmail >/dev/null'; fi
+
+# The shared directory above becomes the private one; a link in it is never
+# followed.
+printf 'not mail\n' >"$E2E_WORK/outside.txt"
+chmod 644 "$E2E_WORK/outside.txt"
+ln -s "$E2E_WORK/outside.txt" "$D/LINKED"
+run_setup "$SETUP" "$D"
+check "setup: ends with 0" rc_is 0
+check "setup: the group dirmail is there" eval "getent group dirmail >/dev/null"
+check "setup: the directory" is "$D" "root:dirmail 2770"
+check "setup: a mailbox of the shared set-up" [ "$(stat -c '%G %a' "$D/BOB")" = "dirmail 660" ]
+check "setup: the link's target is untouched" is "$E2E_WORK/outside.txt" "root:root 644"
+check "setup: the program" is "$PROGRAM" "root:dirmail 2755"
+check "setup: through dpkg-statoverride" [ "$(dpkg-statoverride --list "$PROGRAM")" = "root dirmail 2755 $PROGRAM" ]
+check "setup: a member of the shared group is shut out" eval '! as_user bob cat "$D/BOB" >/dev/null 2>&1'
+rm "$D/LINKED"
+run_setup "$SETUP" "$D"
+check "setup again: ends with 0" rc_is 0
+check "setup again: the directory is so already" out_has "$D: root:dirmail 2770 already"
+check "setup again: the files are so already" out_has "mode 0660 already"
+check "setup again: the program is so already" out_has "2755 already, kept by dpkg-statoverride"
+dpkg_retry -i "$DEB" >"$E2E_WORK/dpkg.out" || { cat "$E2E_WORK/dpkg.out"; fail "dpkg -i installs the package again"; }
+check "installed again: the program stays private" is "$PROGRAM" "root:dirmail 2755"
+# The doctor wants what the set-up made; the machine's logins (the test's
+# own long ones among them) may still be findings of their own.
+OUT=$(env -i PATH=/usr/bin:/bin MAIL="$D" "$PROGRAM" --doctor 2>&1)
+check "setup: the doctor as root finds nothing wrong but logins" \
+    eval '! grep -v -e "^    fix: " -e "^The login name " -e " found in the mail directory " <<<"$OUT"'
+
+# Two users with logins of their own, outside every group of the directory,
+# send to each other through the program and cannot read each other's mail.
+if findmnt -no OPTIONS -T "$PROGRAM" | tr , '\n' | grep -qx nosuid; then
+    echo "skipped: the private runs ($PROGRAM is on a file system mounted nosuid)"
+else
+    for u in "${PRIVATE_USERS[@]}"; do useradd -M -U -s /bin/sh "$u" || fail "useradd $u"; done
+    as_login() {   # as_login LOGIN KEYS [ARGS...]: $OUT, $RC
+        local u=$1 keys=$2; shift 2
+        OUT=$(printf '%b' "$keys" | setpriv --reuid="$u" --regid="$u" --init-groups \
+                  env -i PATH=/usr/bin:/bin MAIL="$D" TERM=dumb sh -c 'cd /; exec "$@"' sh "$PROGRAM" "$@" 2>&1)
+        RC=$?
+    }
+    printf 'See you there\n' >"$E2E_WORK/reply.txt"
+    chmod 644 "$E2E_WORK/reply.txt"
+    as_login w15cann ""
+    check "private: ann's first run ends with 0" rc_is 0
+    as_login w15cbob ""
+    check "private: bob's first run ends with 0" rc_is 0
+    as_login w15cann "" "$E2E_WORK/note.txt" w15cbob
+    check "private: ann's send ends with 0" rc_is 0
+    as_login w15cbob "" "$E2E_WORK/reply.txt" w15cann
+    check "private: bob's answer ends with 0" rc_is 0
+    check "private: bob got it, from W15CANN" grep -q "^W15CANN W15CBOB" "$D/W15CBOB"
+    check "private: ann got the answer" grep -q "See you there" "$D/W15CANN"
+    check "private: ann's mailbox" is "$D/W15CANN" "w15cann:dirmail 660"
+    as_login w15cbob "q"
+    check "private: bob reads it through the program" out_has "Lunch at one?"
+    check "private: bob's cat of ann's mailbox is refused" \
+        eval '! setpriv --reuid=w15cbob --regid=w15cbob --init-groups cat "$D/W15CANN" >/dev/null 2>&1'
+    check "private: ann's cat of bob's mailbox is refused" \
+        eval '! setpriv --reuid=w15cann --regid=w15cann --init-groups cat "$D/W15CBOB" >/dev/null 2>&1'
+fi
+
+# Back to an ordinary program; the directory stays for the administrator.
+run_setup "$SETUP" --undo
+check "undo: ends with 0" rc_is 0
+check "undo: no stat override" [ -z "$(dpkg-statoverride --list "$PROGRAM")" ]
+check "undo: the program" is "$PROGRAM" "root:root 755"
+check "undo: the directory is left" is "$D" "root:dirmail 2770"
+check "undo: says so" out_has "The mail directory is left as it is"
+run_setup "$SETUP" --undo
+check "undo again: ends with 0, so already" eval 'rc_is 0 && out_has "root:root 0755 already"'
+
+# Private once more, then removed: the override waits for a new install
+# until the package is purged.
+run_setup "$SETUP" "$D"
+check "setup after undo: ends with 0" rc_is 0
 remove_package
 check "removed: dirmail is gone" [ ! -e /usr/bin/dirmail ]
 check "removed: its manual page is gone" [ ! -e /usr/share/man/man1/dirmail.1.gz ]
+check "removed: the override is kept" [ "$(dpkg-statoverride --list "$PROGRAM")" = "root dirmail 2755 $PROGRAM" ]
+purge_package
+check "purged: the override is gone" [ -z "$(dpkg-statoverride --list "$PROGRAM")" ]
+check "purged: dpkg has no record of it" eval '! dpkg-query -W dirmail >/dev/null 2>&1'
+check "purged: nothing left of it" eval '! ls -d $SETUP /usr/share/doc/dirmail /usr/lib/dirmail /usr/share/man/man8/dirmail-private-setup.8.gz 2>/dev/null'
+check "purged: the group dirmail stays" eval "getent group dirmail >/dev/null"
 finish

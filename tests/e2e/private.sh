@@ -23,6 +23,7 @@ if [ -z "${PRIVATE_E2E_NAMESPACE:-}" ]; then
     exec env PRIVATE_E2E_NAMESPACE=1 unshare --mount --propagation private bash "$0" "$@"
 fi
 . "$E2E_LIB/common.sh"
+. "$E2E_LIB/users.sh"
 
 # The users and the group have fixed names: runs of this script in other
 # build trees wait for each other.
@@ -36,11 +37,7 @@ REFUSED=(w15a.lee w15johnsmithson)
 ALL_USERS=("$ANN" "$BOB" "${REFUSED[@]}")
 
 remove_accounts() {
-    local u
-    for u in "${ALL_USERS[@]}"; do
-        userdel -f "$u" 2>/dev/null
-        getent group "$u" >/dev/null && groupdel "$u" 2>/dev/null
-    done
+    remove_logins "${ALL_USERS[@]}"
     getent group "$G" >/dev/null && groupdel "$G" 2>/dev/null
     return 0
 }

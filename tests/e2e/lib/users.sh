@@ -46,3 +46,14 @@ as_user() {
     setpriv --reuid="$who" --regid="$(id -g "$who")" --init-groups \
         sh -c 'umask 002; cd /; exec "$@"' as_user "$@"
 }
+
+# Accounts made with fixed names (useradd -U) go with their own groups:
+# remove_logins NAME...; names not there are passed over.
+remove_logins() {
+    local u
+    for u in "$@"; do
+        userdel -f "$u" 2>/dev/null
+        getent group "$u" >/dev/null && groupdel "$u" 2>/dev/null
+    done
+    return 0
+}
