@@ -5,19 +5,35 @@
 #include "netware/Locking.h"
 #include "frame/Shared.h"
 #include "platform/Files.h"
+#include "platform/Privilege.h"
 #include "platform/Session.h"
 #include "platform/TermIo.h"
 
 namespace app {
+namespace {
+
+// The way back is the user's own path, so it is walked with the user's own
+// rights. Where those cannot be taken the run stays where it is: the
+// working directory ends with the process.
+void ReturnToStartDirectory() {
+    int err = 0;
+    try {
+        platform::UserRights user;
+        err = platform::ChangeDirectory(frame::StartDirectory);
+    } catch (const platform::PrivilegeFailure&) {
+        return;
+    }
+    if (err) platform::RaiseIoFailure(err, frame::StartDirectory);
+}
+
+} // namespace
 
 int ExitProgram(const frame::FatalExit& exit) {
     // Every fatal end leaves the files whole, so no lock of this run has
     // anything to protect any more; held on, it would only keep others out
     // while the message waits for its key.
     netware::ReleaseAllLocks();
-    if (!frame::StartDirectory.empty())
-        if (int err = platform::ChangeDirectory(frame::StartDirectory))
-            platform::RaiseIoFailure(err, frame::StartDirectory);
+    if (!frame::StartDirectory.empty()) ReturnToStartDirectory();
     if (exit.Code == 0 || exit.Silent) {
         console::RestoreScreen(5);
         return exit.Code;

@@ -124,13 +124,14 @@ bool DeliverTo(const std::string& name, store::Message& message, const std::stri
         NotServed("- mailbox locked.", netware::LockFailureText(path));
         return false;
     }
-    bool served = true;
+    // What is said of a mailbox not served waits for a key, so it is said
+    // once the lock is let go: the owner is never kept out meanwhile.
+    std::string notServed;
     // Read-only does not stop a write here, so the attributes change once,
     // after the append: system off, and the new-mail signal with read-only
     // and hidden (Linux keeps no archive bit of its own). That is where
     // clearing them first and setting them again would have left them.
     const Appended appended = AppendMessage(path, text);
-    const std::string reason = platform::SystemWords(appended.Err);
     switch (appended.Outcome) {
     case AppendOutcome::Written:
         frame::ApplyAttrSpec("-s+arh", path);
@@ -139,24 +140,23 @@ bool DeliverTo(const std::string& name, store::Message& message, const std::stri
     case AppendOutcome::NotOpened:
         // Left unprotected, as clearing the attributes before the open leaves it.
         frame::ApplyAttrSpec("-rhs", path);
-        NotServed("- unable to open mailbox.", reason);
-        served = false;
+        notServed = "- unable to open mailbox.";
         break;
     case AppendOutcome::Undone:
         // The mailbox is as it was: no new-mail signal.
         frame::ApplyAttrSpec("-s+rh", path);
-        NotServed("- unable to finish writing to mailbox.", reason);
-        served = false;
+        notServed = "- unable to finish writing to mailbox.";
         break;
     case AppendOutcome::NotUndone:
         // Part of the message stays: its owner should look.
         frame::ApplyAttrSpec("-s+arh", path);
-        NotServed("- unable to finish writing to mailbox; part of it stays.", reason);
-        served = false;
+        notServed = "- unable to finish writing to mailbox; part of it stays.";
         break;
     }
     netware::UnlockMailbox(path);
-    return served;
+    if (notServed.empty()) return true;
+    NotServed(notServed, platform::SystemWords(appended.Err));
+    return false;
 }
 
 } // namespace

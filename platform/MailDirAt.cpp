@@ -53,13 +53,22 @@ std::string OpenPrivateMailDirectory(const std::string& dir) {
     const std::string group = GroupName(::getegid());
     const std::string required = "MAIL must name the private mail directory, a directory of owner root and group " +
                                  group + " that others cannot enter (mode 2770)";
-    UniqueFd fd(::open(WithoutSlash(dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd) return required + ", but " + dir + " cannot be opened";
+    // The path is looked up with the user's own rights, so that no answer
+    // tells what lies inside directories only the group may search; the
+    // directory found is then opened with the group's.
+    UniqueFd found;
+    {
+        UserRights user;
+        found.reset(::open(WithoutSlash(dir).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
+    if (!found) return required + ", but " + dir + " cannot be opened";
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISDIR(st.st_mode)) return required + ", but " + dir + " is not one";
+    if (::fstat(found.get(), &st) != 0 || !S_ISDIR(st.st_mode)) return required + ", but " + dir + " is not one";
     if (st.st_uid != 0) return required + ", but " + dir + " does not belong to root";
     if (st.st_gid != ::getegid()) return required + ", but the group of " + dir + " is " + GroupName(st.st_gid);
     if (st.st_mode & S_IRWXO) return required + ", but others can enter " + dir;
+    UniqueFd fd(::openat(found.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) return required + ", but " + dir + " cannot be opened";
     mailDirFd = std::move(fd);
     mailDirPath = dir;
     return {};

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/Cp437.h"
+#include "platform/Privilege.h"
 #include "platform/UniqueFd.h"
 
 namespace platform {
@@ -25,12 +26,12 @@ public:
     SavedGroupRaised() {
         gid_t real, effective, saved;
         if (::getresgid(&real, &effective, &saved) == 0 && saved != effective) {
-            raised_ = ::setegid(saved) == 0;
+            raised_ = SetEffectiveGroup(saved) == 0;
             lowered_ = effective;
         }
     }
     ~SavedGroupRaised() {
-        if (raised_ && ::setegid(lowered_) != 0) ::_exit(127);   // never go on privileged
+        if (raised_ && SetEffectiveGroup(lowered_) != 0) ::_exit(127);   // never go on privileged
     }
     SavedGroupRaised(const SavedGroupRaised&) = delete;
     SavedGroupRaised& operator=(const SavedGroupRaised&) = delete;

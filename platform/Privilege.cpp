@@ -43,6 +43,12 @@ void HardenSetGroupIdRun() {
     userUmask = ::umask(MailDirUmask);
 }
 
+int SetEffectiveGroup(gid_t gid) {
+    if (::setegid(gid) != 0) return errno;
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+    return 0;
+}
+
 bool PrivateRun() { return privateRun; }
 void SetPrivateRunForTest(bool on) { privateRun = on; }
 
@@ -50,7 +56,7 @@ bool EnvironmentSeamsAllowed() { return !SetGroupIdRun(); }
 
 UserRights::UserRights() {
     if (!privateRun || depth++ > 0) return;
-    if (Faulted(FaultPoint::DropGroup) || ::setegid(::getgid()) != 0) {
+    if (Faulted(FaultPoint::DropGroup) || SetEffectiveGroup(::getgid()) != 0) {
         int err = errno;
         --depth;
         throw PrivilegeFailure{err};
@@ -64,7 +70,7 @@ UserRights::~UserRights() noexcept(false) {
     // The saved set-group-ID still holds the mail group. Without it back the
     // run can reach nothing in the mail directory; a failure already on its
     // way out is left to travel.
-    if (Faulted(FaultPoint::TakeGroup) || ::setegid(SavedGroup()) != 0) {
+    if (Faulted(FaultPoint::TakeGroup) || SetEffectiveGroup(SavedGroup()) != 0) {
         int err = errno;
         if (std::uncaught_exceptions() == 0) throw PrivilegeFailure{err};
     }

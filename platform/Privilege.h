@@ -27,6 +27,10 @@ void SetPrivateRunForTest(bool on);
 // the like) are honoured only when this is true.
 bool EnvironmentSeamsAllowed();
 
+// Setegid, then no core dump again: every change of the effective group
+// gives the process back the system's dump setting. 0 or errno.
+int SetEffectiveGroup(gid_t gid);
+
 // Giving up or taking back the group failed: the run must end (code 74)
 // with its locks released.
 struct PrivilegeFailure {

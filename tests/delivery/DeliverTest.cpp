@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "DeliveryFixture.h"
+#include "TestDoubles.h"
 #include "addressing/Expansion.h"
 #include "addressing/Prompt.h"
 #include "delivery/Deliver.h"
@@ -15,6 +16,7 @@
 #include "platform/BlockIo.h"
 #include "platform/Faults.h"
 #include "platform/Files.h"
+#include "platform/TermIo.h"
 #include "store/Mailbox.h"
 #include "store/Ring.h"
 
@@ -134,6 +136,18 @@ void PrintTo(const FailedAppend& c, std::ostream* os) { *os << c.Name; }
 
 class FailedAppendTest : public DeliverTest, public ::testing::WithParamInterface<FailedAppend> {};
 
+// Keys that note, each time one is awaited, whether ANN's mailbox is still
+// locked: a status line waiting for its key must not keep her out.
+class LockWatchingKeys : public testsupport::ScriptedKeyboard {
+public:
+    using ScriptedKeyboard::ScriptedKeyboard;
+    std::optional<int> NextKey() override {
+        lockedWhileWaiting = lockedWhileWaiting || netware::HoldsLock(frame::MailDir + "ANN");
+        return ScriptedKeyboard::NextKey();
+    }
+    bool lockedWhileWaiting = false;
+};
+
 TEST_P(FailedAppendTest, IsUndoneUnderTheLockAndNoticesStay) {
     const FailedAppend& c = GetParam();
     UseNetWare();
@@ -143,7 +157,8 @@ TEST_P(FailedAppendTest, IsUndoneUnderTheLockAndNoticesStay) {
     MakeMailbox("JOE");
     Addressees({"ANN", "JOE"});
     Compose({"first"}).Flags.Add('I');
-    Keys.Type("xx");   // for ANN's status line and the pause at the end
+    LockWatchingKeys keys("xx");   // for ANN's status line and the pause at the end
+    platform::SetKeyboard(&keys);
     // JOE is served first, and fine: the faults meet ANN's append.
     for (auto [point, err] : c.Faults)
         platform::InjectFault(point, err, point == platform::FaultPoint::BlockUndo ? 0 : 1);
@@ -160,6 +175,8 @@ TEST_P(FailedAppendTest, IsUndoneUnderTheLockAndNoticesStay) {
     EXPECT_EQ(Attributes(MailPath("ANN")), c.PartStays ? 0x23 : 0x03);
     ASSERT_EQ(Shell.Broadcasts.size(), 1u);   // JOE's only
     EXPECT_FALSE(netware::HoldsLock(MailPath("ANN")));
+    EXPECT_FALSE(keys.lockedWhileWaiting);
+    platform::SetKeyboard(&Keys);
 }
 
 INSTANTIATE_TEST_SUITE_P(

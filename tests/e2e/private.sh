@@ -202,6 +202,16 @@ for dir in "$H/$BOB/fake" "$W/rootonly" "$W/open" "$H/$BOB/none"; do
     check "MAIL=$dir: the message says what it must be" out_has "Error 3: MAIL must name the private mail directory, a directory of owner root an"
 done
 check "BOB's own directory gained nothing" same_bytes <(ls -A "$H/$BOB/fake") < <(echo W15BOB)
+# A directory inside the mail directory, as root would make it: BOB cannot
+# search the mail directory, so to him it is nothing, and he learns nothing
+# of what is in there.
+mkdir "$MD/inner.LKN"; chown "root:$G" "$MD/inner.LKN"; chmod 2770 "$MD/inner.LKN"
+MAIL_AS=$MD/inner.LKN as_user "$BOB" ""
+check "MAIL inside the mail directory: code 3" rc_is 3
+inner_says=$(sed -n 's/.*, but //p' <<<"$OUT")
+MAIL_AS=$MD/nothing.LKN as_user "$BOB" ""
+check "MAIL inside the mail directory: said as of a missing one" [ "$inner_says" = "$(sed -n 's/.*, but //p' <<<"$OUT" | sed 's/nothing/inner/')" ]
+rmdir "$MD/inner.LKN"
 
 # The mailbox's path, a link to it, a FIFO and a device as the file of a
 # command-line send: each refused with code 4, nothing shown.
