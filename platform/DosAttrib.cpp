@@ -214,7 +214,7 @@ bool CopyDosAttrib(const std::string& from, const std::string& to) {
     int error = 0;
     const auto value = ReadXattr(from, error);
     if (!value) return error == ENODATA || Unsupported(error);
-    return lsetxattr(to.c_str(), DosAttribXattrName, value->data(), value->size(), 0) == 0;
+    return at::SetXattr(to, DosAttribXattrName, value->data(), value->size()) == 0;
 }
 
 bool UserXattrsSupported(const std::string& directory) {

@@ -1,4 +1,4 @@
-// "mail FILE ADDRESS..." run through the main sequence: what every mailbox
+// "dirmail FILE ADDRESS..." run through the main sequence: what every mailbox
 // holds afterwards, byte for byte, and the exit codes a script sees.
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Reading mail with the real program: two users on one mail directory (one
 # reads on a terminal while the other's mail arrives), the new-mail signal
-# for `mail ?`, and moving and deleting with the saved file checked.
+# for `dirmail ?`, and moving and deleting with the saved file checked.
 . "$E2E_LIB/common.sh"
 . "$E2E_LIB/mailbox.sh"
 
@@ -66,7 +66,7 @@ check "save: the arrival is kept, read" eval 'summary "$BOX" | grep -q "^JIM|FRE
 check "save: the current message written last" subjects_are "$BOX" Arrived Keep
 check "save: read-only and hidden" attrs_are "$BOX" 3
 
-# --- mail ? and the archive signal ------------------------------------------
+# --- dirmail ? and the archive signal ---------------------------------------
 {
     message "ANN FRED" "$TODAY" U "One" "Body one"
     message "BOB FRED" "$TODAY" U "Two" "Body two"
@@ -107,7 +107,7 @@ run_headless fred "Q" "?"
 check "? after reading all: ends quietly" out_lacks "Body"
 check "? after reading all: nothing marked" attrs_are "$BOX" 3
 
-# --- a real send sets the signal for mail ? ----------------------------------
+# --- a real send sets the signal for dirmail ? -------------------------------
 run_headless ann "" note.txt FRED
 check "send: code 0" [ "$RC" -eq 0 ]
 tmux_start signal fred "?"
