@@ -23,10 +23,6 @@ void HardenSetGroupIdRun();
 bool PrivateRun();
 void SetPrivateRunForTest(bool on);
 
-// Test seams that read the environment (a private session-records file and
-// the like) are honoured only when this is true.
-bool EnvironmentSeamsAllowed();
-
 // Setegid, then no core dump again: every change of the effective group
 // gives the process back the system's dump setting. 0 or errno.
 int SetEffectiveGroup(gid_t gid);
