@@ -52,7 +52,6 @@ int SetEffectiveGroup(gid_t gid) {
 bool PrivateRun() { return privateRun; }
 void SetPrivateRunForTest(bool on) { privateRun = on; }
 
-
 UserRights::UserRights() {
     if (!privateRun || depth++ > 0) return;
     if (Faulted(FaultPoint::DropGroup) || SetEffectiveGroup(::getgid()) != 0) {
