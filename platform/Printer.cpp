@@ -41,7 +41,7 @@ PrintResult PrintRaw(std::string_view data) {
 
     // A set-group-ID run starts only the system's own lpr, never one that
     // PATH chooses.
-    const bool fixed = SetGroupIdRun();
+    const bool fixed = SetGroupIdRun() || PrivateRun();   // also inside a user-rights scope
     char program[] = "lpr";
     char* argv[] = {program, nullptr};
     SpawnResult run = SpawnAndWait(fixed ? LprPath : program, !fixed, argv, job.get());
