@@ -59,6 +59,9 @@ int ExitProgram(const frame::FatalExit& exit) {
 }
 
 int ReportIoFailure(const platform::IoFailure& failure) {
+    // The mailbox is replaced whole or not at all, so the locks protect
+    // nothing any more; the next run need not take them over.
+    netware::ReleaseAllLocks();
     if (term::WhereX() > 1) term::WriteLn();   // what stands there is no part of it
     term::ErrorLines error;
     term::Write("Runtime error ");

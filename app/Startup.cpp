@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
+#include <new>
 #include <optional>
 
 #include "app/Check.h"
@@ -232,6 +233,10 @@ int RunToExit() {
         code = exit.Code;
     } catch (const platform::PrivilegeFailure& failure) {
         code = EndWithoutPrivilege(failure);
+    } catch (const std::bad_alloc&) {
+        // Out of memory (a mailbox larger than the process may hold): an
+        // end like any other unexpected failure, not an abort.
+        code = ReportIoFailure({platform::DosErrorCode(ENOMEM, {}), ENOMEM, {}});
     }
     if (end) {
         try {

@@ -3,8 +3,15 @@
 
 # The notice helper goes into lib/dirmail, where Debian keeps a package's
 # private programs and where the installed dirmail looks for it.
-set(CMAKE_INSTALL_LIBEXECDIR lib CACHE PATH "Program executables of the package (lib/dirmail)")
+if(NOT DEFINED CMAKE_INSTALL_LIBEXECDIR)
+  set(CMAKE_INSTALL_LIBEXECDIR lib CACHE PATH "Program executables of the package (lib/dirmail)")
+endif()
 include(GNUInstallDirs)
+# The installed dirmail finds the helper by this way from its own bin
+# directory, wherever the two directories were put.
+file(RELATIVE_PATH helper_from_bin ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBEXECDIR}/dirmail)
+set_property(SOURCE platform/Notices.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+  DIRMAIL_HELPER_FROM_BIN="${helper_from_bin}")
 
 set(DIRMAIL_MAINTAINER "dirmail developers <dirmail@example.org>")
 

@@ -16,6 +16,10 @@
 #include "platform/Privilege.h"
 #include "platform/UniqueFd.h"
 
+#ifndef DIRMAIL_HELPER_FROM_BIN
+#define DIRMAIL_HELPER_FROM_BIN "../lib/dirmail"
+#endif
+
 namespace platform {
 namespace {
 
@@ -130,7 +134,7 @@ std::optional<std::string> NoticeHelperPath() {
     if (n <= 0) return std::nullopt;
     std::string dir(self, static_cast<size_t>(n));
     dir.erase(dir.find_last_of('/'));
-    for (const std::string& candidate : {dir + "/../lib/dirmail/dirmail-notify", dir + "/dirmail-notify"}) {
+    for (const std::string& candidate : {dir + "/" DIRMAIL_HELPER_FROM_BIN "/dirmail-notify", dir + "/dirmail-notify"}) {
         struct stat st {};
         if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
             return candidate;

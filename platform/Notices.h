@@ -37,8 +37,9 @@ std::string NoticeBytes(std::string_view cp437Text);
 int WriteNotices(const std::vector<SessionRecord>& records, std::span<const uint8_t> connections,
                  std::string_view bytes, std::optional<uint32_t> onlyUid);
 
-// The notice helper of an installed program (lib/dirmail beside its bin
-// folder) or of a build tree (beside the program); never looked up in PATH.
+// The notice helper of an installed program (in the package's lib/dirmail,
+// found from the program's own bin folder) or of a build tree (beside the
+// program); never looked up in PATH.
 std::optional<std::string> NoticeHelperPath();
 
 // Runs Program with Args, no environment and /dev/null as its standard

@@ -227,6 +227,23 @@ check "code 74: standard error" matches "$(cat "$E2E_WORK/err")" \
     "Runtime error 2: No such file or directory ($E2E_WORK/start)"
 check "code 74: the mailbox was saved first" eval 'summary "$M/FRED" | grep -q "^BOB|FRED|||New|"'
 
+# A mailbox larger than the process may hold: code 74 with the system's
+# words, like any unexpected failure, and no lock file left behind.
+if [ "${DIRMAIL_SANITIZE:-OFF}" = ON ]; then
+    echo "note: the memory limit is not tried under the sanitizers (they reserve the address space)"
+else
+    fresh
+    python3 -c "
+import sys
+msg = b'ANN FRED\r\n10:00 - Tuesday, 22 Dec 26\r\n\r\nV4.2\r\nS\r\n' + b'x' * 70 + b'\r\n'
+open(sys.argv[1], 'wb').write((msg * 20 + b'\x0c\r\n') * 20000)" "$M/FRED"
+    OUT=$(cd "$E2E_WORK" && echo q | MAIL="$M" ID=fred prlimit --as=$((24 * 1024 * 1024)) "$MAIL_BIN" 2>&1 >/dev/null); rc=$?
+    check "out of memory: code 74" [ "$rc" -eq 74 ]
+    check "out of memory: the system's words" grep -qF "Runtime error 8: Cannot allocate memory" <<<"$OUT"
+    check "out of memory: no lock file left" eval '! compgen -G "$M/*.LOK" >/dev/null'
+    check "out of memory: the mailbox whole" [ "$(stat -c %s "$M/FRED")" = 48460000 ]
+fi
+
 # On a terminal too, --check and a quiet send take no screen and write
 # nothing; the pane shows only what the shell prints around them.
 fresh
