@@ -41,10 +41,14 @@ finds() {   # finds TEXT: the output holds TEXT, and the run said so with 1
     [ "$RC" -eq 1 ] && grep -qF -- "$1" <<<"$OUT" && return 0
     echo "--- (exit $RC) expected [$1] in:"; echo "$OUT"; return 1
 }
+fixed_by() {   # fixed_by TEXT FIX: the line after the finding with TEXT holds FIX
+    grep -A1 -F -- "$1" <<<"$OUT" | sed -n 2p | grep -qF -- "$2" && return 0
+    echo "--- expected [$2] after [$1] in:"; echo "$OUT"; return 1
+}
 
 # What the doctor could change: names, modes, groups, times, attributes.
-snapshot() {
-    python3 - "$D" <<'PY'
+# A script of its own, so a mount namespace can run it too.
+cat >"$E2E_WORK/snapshot.py" <<'PY'
 import os, sys
 d = sys.argv[1]
 if not os.path.isdir(d):
@@ -57,7 +61,7 @@ for name in sorted(os.listdir(d)):
     except OSError: x = None
     print(name, oct(st.st_mode), st.st_gid, st.st_mtime_ns, st.st_size, x)
 PY
-}
+snapshot() { python3 "$E2E_WORK/snapshot.py" "$D"; }
 
 # --- healthy ------------------------------------------------------------------
 healthy
@@ -103,7 +107,7 @@ for row in "${cases[@]}"; do
         doctor "$who"
     fi
     check "finding: $problem" finds "$problem"
-    check "fix: $problem" finds "$fix"
+    check "fix: $problem" fixed_by "$problem" "$fix"
     check "changed nothing: $problem" [ "$(snapshot 2>/dev/null)" = "$BEFORE" ]
 done
 
@@ -113,16 +117,50 @@ healthy
 doctor ann
 check "a fresh unoffered transfer copy is no finding" [ "$RC" -eq 0 ]
 
-# A file system without user extended attributes: ramfs keeps none.
-healthy
-if ! why=$(unshare --mount sh -c "mount -t ramfs none '$D'" 2>&1); then
-    echo "skipped: no ramfs can be mounted here to lack extended attributes ($why)"
-else
-    OUT=$(unshare --mount sh -c "mount -t ramfs none '$D' && chgrp '$G' '$D' && chmod 2770 '$D' &&
-        exec setpriv --reuid='$ANN' --regid='$G' --init-groups env MAIL='$D' '$MAIL_BIN' --doctor" 2>&1); RC=$?
-    check "ramfs: no extended attributes" finds "keeps no user extended attributes"
-    check "ramfs: the fix" finds "mount -o remount,user_xattr"
-fi
+# --- file systems that lack what the directory needs ------------------------------
+# Each mounts on the healthy directory in a mount namespace of its own (and
+# an IPC one, whose message queues nothing else sees); there the doctor runs
+# as ann, between two snapshots. mqueue, the kernel's own file system of
+# message queues, renames over no file and links none; the kernel may lack
+# vfat.
+ANN_UID=$(id -u "$ANN"); GID=$(getent group "$G" | cut -d: -f3)
+OURS="chgrp $G $D && chmod 2770 $D"
+RO="mount --bind $D $D && mount -o remount,bind,ro $D"
+RAMFS="mount -t ramfs none $D && $OURS"
+MQUEUE="mount -t mqueue none $D && $OURS"
+FAT="$E2E_WORK/fat.img"
+FAT_OPTIONS="loop,uid=$ANN_UID,gid=$GID,umask=007"
+VFAT="rm -f $FAT && mkfs.vfat -C $FAT 1024 >/dev/null && mount -o $FAT_OPTIONS $FAT $D"
+# case: what is mounted, its mount commands, the finding's text, the fix's text.
+mounts=(
+    "read-only bind mount|$RO|No file can be created in $D/ (Read-only file system)|fix: put right the findings above, then run dirmail --doctor again"
+    "ramfs|$RAMFS|keeps no user extended attributes|fix: mount -o remount,user_xattr \"\$(findmnt -no TARGET -T $D)\""
+    "mqueue|$MQUEUE|cannot rename a file over another, as every rewrite does.|fix: put the mail directory on a local file system that can"
+    "mqueue|$MQUEUE|keeps no hard links, which lock files are made with.|fix: put the mail directory on a local file system that can"
+    "vfat image|$VFAT|keeps no hard links, which lock files are made with.|fix: put the mail directory on a local file system that can"
+    "vfat image|$VFAT|keeps no user extended attributes|fix: mount -o remount,user_xattr"
+)
+why=$(unshare --mount --ipc true 2>&1) || { echo "skipped: no mount namespace can be made here ($why)"; mounts=(); }
+refused=
+for row in "${mounts[@]}"; do
+    IFS='|' read -r what setup problem fix <<<"$row"
+    [[ $refused == *"|$what|"* ]] && continue
+    healthy
+    OUT=$(unshare --mount --ipc sh -c '
+        why=$(eval "$1" 2>&1) || { echo "$why"; exit 99; }
+        python3 "$2" "$3" >"$2.before"
+        umask 002
+        setpriv --reuid="$4" --regid="$5" --init-groups env MAIL="$3" "$6" --doctor 2>&1; rc=$?
+        python3 "$2" "$3" >"$2.after"
+        exit $rc' sh "$setup" "$E2E_WORK/snapshot.py" "$D" "$ANN" "$G" "$MAIL_BIN"); RC=$?
+    if [ "$RC" -eq 99 ]; then   # said once for each kind, with the first line of why
+        echo "skipped: no $what can be mounted here (${OUT%%$'\n'*})"
+        refused+="|$what|"; continue
+    fi
+    check "$what: $problem" finds "$problem"
+    check "$what fix: $problem" fixed_by "$problem" "$fix"
+    check "$what changed nothing: $problem" cmp -s "$E2E_WORK/snapshot.py.before" "$E2E_WORK/snapshot.py.after"
+done
 
 # Without MAIL: code 3 like any start, and no finding.
 OUT=$(env -u MAIL "$MAIL_BIN" --doctor 2>&1); RC=$?
