@@ -2,7 +2,7 @@
 # Waits for a fix: the accept dialog with a target path so long that its
 # status line is wider than the screen. The field must stay on its row and
 # no old field or status line may stay on the screen.
-. "$E2E_LIB/common.sh"
+. "${E2E_LIB:?run the end-to-end scripts through ctest, which sets E2E_LIB and MAIL_BIN}/common.sh" || exit 1
 
 M=$E2E_MAIL
 # (Wider than the 33 columns the status line leaves, within the 65 of the

@@ -2,7 +2,7 @@
 # A hostile or careless user of the shared mail directory: forged mailbox
 # contents and hostile directory entries must never make a run write
 # outside the mail directory, lose mail, hang or leave a lock behind.
-. "$E2E_LIB/common.sh"
+. "${E2E_LIB:?run the end-to-end scripts through ctest, which sets E2E_LIB and MAIL_BIN}/common.sh" || exit 1
 
 M=$E2E_MAIL
 OUTSIDE="$E2E_WORK/outside"

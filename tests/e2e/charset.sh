@@ -4,7 +4,7 @@
 # itself; File and lpr get UTF-8 with LF; a CP437 file is taken byte for
 # byte; headless output follows the locale; a typed character CP437 lacks
 # rings the bell.
-. "$E2E_LIB/common.sh"
+. "${E2E_LIB:?run the end-to-end scripts through ctest, which sets E2E_LIB and MAIL_BIN}/common.sh" || exit 1
 . "$E2E_LIB/mailbox.sh"
 
 M=$E2E_MAIL

@@ -3,7 +3,7 @@
 # exact standard output, standard error and exit code. Every exit code the
 # program can end with is provoked once, with the switches, "--", "-" from
 # a pipe, the calls of the mailx family and --check.
-. "$E2E_LIB/common.sh"
+. "${E2E_LIB:?run the end-to-end scripts through ctest, which sets E2E_LIB and MAIL_BIN}/common.sh" || exit 1
 . "$E2E_LIB/mailbox.sh"
 
 M=$E2E_MAIL

@@ -3,7 +3,7 @@
 # created, used as an address, edited and deleted through $Dist (its file
 # named by the upper-cased name cut to 8 characters), a list another run is
 # editing, and the supervisor's Kill, refused to everyone else.
-. "$E2E_LIB/common.sh"
+. "${E2E_LIB:?run the end-to-end scripts through ctest, which sets E2E_LIB and MAIL_BIN}/common.sh" || exit 1
 
 M=$E2E_MAIL
 W=$E2E_WORK

@@ -4,7 +4,7 @@
 # terminal. Every message whose sender reported success arrives whole,
 # once, and none is interleaved with another; a message that could not be
 # delivered is reported by its sender's exit code, never silently missing.
-. "$E2E_LIB/common.sh"
+. "${E2E_LIB:?run the end-to-end scripts through ctest, which sets E2E_LIB and MAIL_BIN}/common.sh" || exit 1
 
 M=$E2E_MAIL
 W=$E2E_WORK

@@ -7,7 +7,7 @@
 # delivery to everyone, the owners' next runs and the next list save all
 # succeed. CRASH_TRIALS sets the number of kills (.ci/run keeps it small),
 # CRASH_MESSAGES the size of the large mailbox.
-. "$E2E_LIB/common.sh"
+. "${E2E_LIB:?run the end-to-end scripts through ctest, which sets E2E_LIB and MAIL_BIN}/common.sh" || exit 1
 . "$E2E_LIB/mailbox.sh"
 
 TRIALS=${CRASH_TRIALS:-15}

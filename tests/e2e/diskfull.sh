@@ -13,7 +13,7 @@ if [ -z "${DISKFULL_NAMESPACE:-}" ]; then
     fi
     DISKFULL_NAMESPACE=1 exec unshare --mount --propagation private bash "$0"
 fi
-. "$E2E_LIB/common.sh"
+. "${E2E_LIB:?run the end-to-end scripts through ctest, which sets E2E_LIB and MAIL_BIN}/common.sh" || exit 1
 . "$E2E_LIB/mailbox.sh"
 
 FS="$E2E_WORK/fs"

@@ -2,7 +2,7 @@
 # dirmail --doctor: one broken mail directory per finding, each provoked
 # once and run as a real user where permissions matter, and one healthy
 # directory, which gets exit 0. The doctor changes nothing it examines.
-. "$E2E_LIB/common.sh"
+. "${E2E_LIB:?run the end-to-end scripts through ctest, which sets E2E_LIB and MAIL_BIN}/common.sh" || exit 1
 . "$E2E_LIB/users.sh"
 . "$E2E_LIB/mailbox.sh"
 

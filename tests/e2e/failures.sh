@@ -3,7 +3,7 @@
 # mailbox that cannot be opened is not replaced by an empty one, a rewrite
 # that cannot be finished leaves the old mailbox whole, and a mailbox whose
 # new-mail signal this run cannot clear does not bring Quit back for ever.
-. "$E2E_LIB/common.sh"
+. "${E2E_LIB:?run the end-to-end scripts through ctest, which sets E2E_LIB and MAIL_BIN}/common.sh" || exit 1
 . "$E2E_LIB/mailbox.sh"
 
 BOX="$E2E_MAIL/FRED"

@@ -2,7 +2,7 @@
 # The help pages of the real program on a terminal: from the H command of
 # the mailbox screen, and from "/?" on the command line (also without ID and
 # MAIL); "--help" prints the plain usage text instead. The quoted lines, boxes, label bars and navigation.
-. "$E2E_LIB/common.sh"
+. "${E2E_LIB:?run the end-to-end scripts through ctest, which sets E2E_LIB and MAIL_BIN}/common.sh" || exit 1
 
 row() { tmux_screen "$1" | sed -n "$2p"; }
 row_eq() { [ "$(row "$1" "$2")" = "$3" ]; }

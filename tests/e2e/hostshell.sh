@@ -22,7 +22,7 @@ fi
 if ! mount -t tmpfs -o mode=755 w12run /run 2>/dev/null; then
     echo "SKIP: hostshell.sh: no tmpfs can be mounted on /run here"; exit 0
 fi
-. "$E2E_LIB/common.sh"
+. "${E2E_LIB:?run the end-to-end scripts through ctest, which sets E2E_LIB and MAIL_BIN}/common.sh" || exit 1
 . "$E2E_LIB/mailbox.sh"
 SESSIONS="python3 $E2E_LIB/sessions.py"
 

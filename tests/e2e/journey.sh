@@ -2,7 +2,7 @@
 # A user's journey through the mailbox screen and its dialogs on a real
 # terminal: the keys as terminals and multiplexers send them, and what each
 # screen shows.
-. "$E2E_LIB/common.sh"
+. "${E2E_LIB:?run the end-to-end scripts through ctest, which sets E2E_LIB and MAIL_BIN}/common.sh" || exit 1
 
 row() { tmux_screen "$1" | sed -n "$2p"; }
 row_is() {

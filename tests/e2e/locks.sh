@@ -5,7 +5,7 @@
 # once, a live holder's lock always stands (even one naming the same user),
 # a lock let go within the attempts is waited for, and the program's own
 # entry and tag.
-. "$E2E_LIB/common.sh"
+. "${E2E_LIB:?run the end-to-end scripts through ctest, which sets E2E_LIB and MAIL_BIN}/common.sh" || exit 1
 . "$E2E_LIB/mailbox.sh"
 
 BOX="$E2E_MAIL/FRED"

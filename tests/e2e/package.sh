@@ -5,7 +5,7 @@
 # private set-up with dirmail-private-setup and used so by two more users,
 # switched back, and removed again with dpkg -r and purged, also when a
 # check fails.
-. "$E2E_LIB/common.sh"
+. "${E2E_LIB:?run the end-to-end scripts through ctest, which sets E2E_LIB and MAIL_BIN}/common.sh" || exit 1
 . "$E2E_LIB/users.sh"
 
 if [ "${DIRMAIL_SANITIZE:-OFF}" = ON ]; then

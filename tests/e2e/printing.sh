@@ -3,7 +3,7 @@
 # text through a stand-in lpr on PATH, a printer that refuses or is missing
 # (the session goes on, P stays), and filing to a new file, then appending
 # to it and to a file that already holds text.
-. "$E2E_LIB/common.sh"
+. "${E2E_LIB:?run the end-to-end scripts through ctest, which sets E2E_LIB and MAIL_BIN}/common.sh" || exit 1
 
 M=$E2E_MAIL
 W=$E2E_WORK

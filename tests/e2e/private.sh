@@ -22,7 +22,7 @@ if [ -z "${PRIVATE_E2E_NAMESPACE:-}" ]; then
     fi
     exec env PRIVATE_E2E_NAMESPACE=1 unshare --mount --propagation private bash "$0" "$@"
 fi
-. "$E2E_LIB/common.sh"
+. "${E2E_LIB:?run the end-to-end scripts through ctest, which sets E2E_LIB and MAIL_BIN}/common.sh" || exit 1
 . "$E2E_LIB/users.sh"
 
 # The users and the group have fixed names: runs of this script in other

@@ -2,7 +2,7 @@
 # Reading mail with the real program: two users on one mail directory (one
 # reads on a terminal while the other's mail arrives), the new-mail signal
 # for `dirmail ?`, and moving and deleting with the saved file checked.
-. "$E2E_LIB/common.sh"
+. "${E2E_LIB:?run the end-to-end scripts through ctest, which sets E2E_LIB and MAIL_BIN}/common.sh" || exit 1
 . "$E2E_LIB/mailbox.sh"
 
 BOX="$E2E_MAIL/FRED"

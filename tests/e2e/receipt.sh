@@ -3,7 +3,7 @@
 # R; when ANN first sees it a receipt goes back to FRED, who reads it. A
 # message JOE copied on sends its receipt to JOE, not to its author, and
 # one's own message with R sends nothing.
-. "$E2E_LIB/common.sh"
+. "${E2E_LIB:?run the end-to-end scripts through ctest, which sets E2E_LIB and MAIL_BIN}/common.sh" || exit 1
 
 M=$E2E_MAIL
 SENT="2026-12-22 10:30:00"; SENT_STAMP="10:30 - Tuesday, 22 Dec 26"

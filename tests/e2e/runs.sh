@@ -3,7 +3,7 @@
 # gets a hangup or termination signal saves what the user did and lets the
 # lock go; two runs of one user and a sender interleaved lose no message;
 # kill -9 in the middle of rewrites never leaves a torn mailbox.
-. "$E2E_LIB/common.sh"
+. "${E2E_LIB:?run the end-to-end scripts through ctest, which sets E2E_LIB and MAIL_BIN}/common.sh" || exit 1
 . "$E2E_LIB/mailbox.sh"
 
 BOX="$E2E_MAIL/FRED"

@@ -3,7 +3,7 @@
 # attributes this program keeps, and this program sees what they change:
 # a private smbd on 127.0.0.1 and a free high port, every directory of it in
 # the scratch directory, the share defined as README says.
-. "$E2E_LIB/common.sh"
+. "${E2E_LIB:?run the end-to-end scripts through ctest, which sets E2E_LIB and MAIL_BIN}/common.sh" || exit 1
 
 for tool in smbd smbclient; do
     command -v "$tool" >/dev/null || PATH="$PATH:/usr/sbin"

@@ -2,7 +2,7 @@
 # Sending mail with the real program: the command-line send checked byte for
 # byte in every mailbox it touches, with its exit codes, and Answer, Send,
 # Copy and Edit typed on a terminal.
-. "$E2E_LIB/common.sh"
+. "${E2E_LIB:?run the end-to-end scripts through ctest, which sets E2E_LIB and MAIL_BIN}/common.sh" || exit 1
 
 NOW="2026-12-22 10:30:00"
 STAMP="10:30 - Tuesday, 22 Dec 26"

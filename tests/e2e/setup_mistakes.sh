@@ -2,7 +2,7 @@
 # The commonest mistakes in setting up a shared mail directory, made by real
 # users (permission bits stop nobody who runs as root): each must name its
 # real cause, on standard error, with the right exit code.
-. "$E2E_LIB/common.sh"
+. "${E2E_LIB:?run the end-to-end scripts through ctest, which sets E2E_LIB and MAIL_BIN}/common.sh" || exit 1
 . "$E2E_LIB/mailbox.sh"
 
 if [ "$(id -u)" -ne 0 ] || ! command -v useradd >/dev/null || ! command -v setpriv >/dev/null; then

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Start-up and exit of the real program: the banner, the switches, the exit
 # codes and their exact messages, headless and on a terminal.
-. "$E2E_LIB/common.sh"
+. "${E2E_LIB:?run the end-to-end scripts through ctest, which sets E2E_LIB and MAIL_BIN}/common.sh" || exit 1
 
 # Long lines wrap at 80 columns as on the screen: look at the joined text.
 has() { [[ "${OUT//$'\n'/}" == *"$1"* ]] || { echo "--- output:"; echo "$OUT"; return 1; }; }

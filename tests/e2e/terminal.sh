@@ -4,7 +4,7 @@
 # end farther from the cursor, marked, with PAGE UP / PAGE DOWN showing the
 # other end on the mailbox screen), compared with the same run on 80 x 25;
 # an escape sequence split by a slow link, CTRL-L and CTRL-Z.
-. "$E2E_LIB/common.sh"
+. "${E2E_LIB:?run the end-to-end scripts through ctest, which sets E2E_LIB and MAIL_BIN}/common.sh" || exit 1
 . "$E2E_LIB/mailbox.sh"
 
 M=$E2E_MAIL

@@ -3,7 +3,7 @@
 # ANN, ANN accepts them (overwriting one file, renaming the other), the
 # receipts go back to FRED, and a transfer line that names something other
 # than a transfer copy is never acted on.
-. "$E2E_LIB/common.sh"
+. "${E2E_LIB:?run the end-to-end scripts through ctest, which sets E2E_LIB and MAIL_BIN}/common.sh" || exit 1
 
 NOW="2026-12-22 10:30:00"
 STAMP="10:30 - Tuesday, 22 Dec 26"
