@@ -230,12 +230,15 @@ done
 check "ANN's mailbox unchanged" ann_unchanged
 
 # A list file that names paths: the names are only addresses.
-printf '%s\r\n' "$MD/W15ANN" "../mail/W15ANN" "/etc/passwd" "fake/W15BOB" >"$MD/\$W15LIST"
+# The file outside is one the mail group could write: followed with the
+# group's rights, the list would reach it. (Not /etc/passwd: tests running
+# beside this one add and remove users.)
+printf 'outside\n' >"$W/outside"; chgrp "$G" "$W/outside"; chmod 660 "$W/outside"
+printf '%s\r\n' "$MD/W15ANN" "../mail/W15ANN" "$W/outside" "fake/W15BOB" >"$MD/\$W15LIST"
 chown "$BOB:$G" "$MD/\$W15LIST"; chmod 660 "$MD/\$W15LIST"
-cp /etc/passwd "$W/passwd.before"
 as_user "$BOB" "\r\r\r\r" note.txt '$w15list'
 check "list of paths: nothing of ANN's shown" out_lacks "$SECRET"
-check "list of paths: /etc/passwd untouched" cmp -s /etc/passwd "$W/passwd.before"
+check "list of paths: the group's file outside untouched" [ "$(cat "$W/outside")" = outside ]
 check "list of paths: BOB's own directory untouched" same_bytes "$H/$BOB/fake/W15BOB" <"$W/ann.before"
 check "list of paths: ANN's earlier mail still whole" cmp -s "$W/ann.before" <(head -c "$(stat -c %s "$W/ann.before")" "$MD/W15ANN")
 cp "$MD/W15ANN" "$W/ann.before"
