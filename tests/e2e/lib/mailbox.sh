@@ -73,7 +73,9 @@ write_lock() { printf '%s  Locked by %s\0' "$2" "$3" >"$1.LOK"; }
 # Keeps MAILBOX's lock file flocked, as a live holder does, for SECONDS in
 # the background; the holder's pid (a sleep holding the file) is in $HOLDER.
 hold_lock() {
-    ( exec 9<"$1.LOK"; flock -n 9 && exec sleep "$2" ) &
+    # The holder waits for the lock: the probe below takes it for a moment
+    # while the holder is still starting on a busy machine.
+    ( exec 9<"$1.LOK"; flock -w 10 9 && exec sleep "$2" ) &
     HOLDER=$!
     wait_until eval "! flock -n '$1.LOK' true"
 }
