@@ -33,11 +33,10 @@ std::string Reason(std::string refusal) {
 
 std::optional<PrivateSetUp> PrivateSetUpOf(const platform::FileStatus& directory) {
     const std::string program = platform::RunningProgramPath();
-    if (!program.empty())
-        if (auto status = platform::StatusOf(program, true); status && (status->Mode & S_ISGID))
-            return PrivateSetUp{program, status->Group};
+    const auto status = program.empty() ? std::nullopt : platform::StatusOf(program, true);
+    if (status && (status->Mode & S_ISGID)) return PrivateSetUp{program, status, status->Group};
     if (directory.Owner == 0 && platform::GroupName(directory.Group) == PrivateGroupName)
-        return PrivateSetUp{program, directory.Group};
+        return PrivateSetUp{program, status, directory.Group};
     return std::nullopt;
 }
 
@@ -60,8 +59,7 @@ void CheckPrivateDirectory(const std::string& dir, const std::string& word, cons
 }
 
 void CheckPrivateProgram(const PrivateSetUp& setUp, Findings& findings) {
-    if (setUp.Program.empty()) return;
-    const auto status = platform::StatusOf(setUp.Program, true);
+    const auto& status = setUp.ProgramFile;
     if (!status) return;
     const std::string group = platform::GroupName(setUp.Group);
     if (status->Owner == 0 && status->Group == setUp.Group && status->Mode == ProgramMode) return;

@@ -17,8 +17,9 @@ namespace doctor {
 inline constexpr std::string_view PrivateGroupName = "dirmail";
 
 struct PrivateSetUp {
-    std::string Program;   // the running program; empty when unknown
-    uint32_t Group = 0;    // the program's group, which the directory must have
+    std::string Program;                           // the running program; empty when unknown
+    std::optional<platform::FileStatus> ProgramFile;   // its owner, group and mode
+    uint32_t Group = 0;                            // the program's group, which the directory must have
 };
 
 // Private when the running program is set-group-ID (to its file's group),

@@ -8,14 +8,13 @@
 #include <climits>
 #include <vector>
 
+#include "platform/Host.h"
+
 namespace platform {
 
 uint32_t CurrentUid() { return ::getuid(); }
 
-std::string CurrentUserName() {
-    const passwd* entry = ::getpwuid(::getuid());
-    return entry ? entry->pw_name : std::to_string(::getuid());
-}
+std::string CurrentUserName() { return RealLoginName().value_or(std::to_string(::getuid())); }
 
 bool CurrentUserInGroup(uint32_t gid) {
     if (::getegid() == gid) return true;

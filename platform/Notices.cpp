@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -12,6 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/Accounts.h"
 #include "platform/Cp437.h"
 #include "platform/Privilege.h"
 #include "platform/UniqueFd.h"
@@ -129,10 +129,8 @@ int WriteNotices(const std::vector<SessionRecord>& records, std::span<const uint
 }
 
 std::optional<std::string> NoticeHelperPath() {
-    char self[PATH_MAX];
-    ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return std::nullopt;
-    std::string dir(self, static_cast<size_t>(n));
+    std::string dir = RunningProgramPath();
+    if (dir.empty()) return std::nullopt;
     dir.erase(dir.find_last_of('/'));
     for (const std::string& candidate : {dir + "/" DIRMAIL_HELPER_FROM_BIN "/dirmail-notify", dir + "/dirmail-notify"}) {
         struct stat st {};

@@ -16,16 +16,7 @@ M="$E2E_MAIL"
 W="$E2E_WORK"
 TODAY=$(stamp)
 
-python3 - "$M/FRED" "$MESSAGES" "$TODAY" <<'PY'
-import sys
-path, n, date = sys.argv[1], int(sys.argv[2]), sys.argv[3].encode()
-with open(path, "wb") as f:
-    for i in range(1, n + 1):
-        f.write(b"ANN FRED\r\n%s\r\n\r\nV4.2\r\nMsg %05d\r\n" % (date, i))
-        for line in range(1, 31):
-            f.write(b"%05d-%02d %s\r\n" % (i, line, b"abcdefghij" * 6))
-        f.write(b"\f\r\n")
-PY
+numbered_mailbox "$M/FRED" "$MESSAGES" "$TODAY"
 set_attr "$M/FRED" 3
 for box in ANN BOB $(seq -f 'U%02g' 1 50); do
     : >"$M/$box"

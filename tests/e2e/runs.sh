@@ -170,16 +170,7 @@ check "removed: the ring kept" subjects_are "$BOX" K2
 # at a random moment. Whatever moment it was, the mailbox is
 # the old one or the new one, whole: every message complete, none twice.
 N=4000
-python3 - "$BOX" "$N" "$TODAY" <<'PY'
-import sys
-path, n, date = sys.argv[1], int(sys.argv[2]), sys.argv[3].encode()
-with open(path, "wb") as f:
-    for i in range(1, n + 1):
-        f.write(b"ANN FRED\r\n%s\r\n\r\nV4.2\r\nMsg %05d\r\n" % (date, i))
-        for line in range(1, 31):
-            f.write(b"%05d-%02d %s\r\n" % (i, line, b"abcdefghij" * 6))
-        f.write(b"\f\r\n")
-PY
+numbered_mailbox "$BOX" "$N" "$TODAY"
 set_attr "$BOX" 3
 # Prints the number of messages; fails unless every message is whole and
 # distinct and the file holds nothing else.

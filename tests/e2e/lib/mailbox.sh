@@ -149,3 +149,19 @@ end_lock_race() {
     tmux_keys "b$1" q
     check "end lock $1: B tries again" tmux_wait_long "b$1" "Mailbox locked - trying again . . ."
 }
+
+# A large mailbox of N messages from ANN dated DATE, "Msg 00001" on, each of
+# 30 body lines that name their message and line, so that a torn or doubled
+# message shows: numbered_mailbox PATH N DATE
+numbered_mailbox() {
+    python3 - "$1" "$2" "$3" <<'PY'
+import sys
+path, n, date = sys.argv[1], int(sys.argv[2]), sys.argv[3].encode()
+with open(path, "wb") as f:
+    for i in range(1, n + 1):
+        f.write(b"ANN FRED\r\n%s\r\n\r\nV4.2\r\nMsg %05d\r\n" % (date, i))
+        for line in range(1, 31):
+            f.write(b"%05d-%02d %s\r\n" % (i, line, b"abcdefghij" * 6))
+        f.write(b"\f\r\n")
+PY
+}
