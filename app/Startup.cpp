@@ -99,10 +99,8 @@ void Identify() {
     IdentifyUser(setGroupId);
 
     std::string mail = TrimBlanks(platform::GetEnv("MAIL").value_or(""));
-    if (mail.empty()) FatalError(3, "No MAIL variable specified.  Unable to continue");
-    std::string dir = mail;
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    if (dir != "/") dir += '/';
+    std::string dir = frame::MailDirectoryOf(mail);
+    if (dir.empty()) FatalError(3, "No MAIL variable specified.  Unable to continue");
     // Only root can make a directory that passes this check, so no user can
     // lead the group's rights into a directory of their own.
     if (setGroupId)

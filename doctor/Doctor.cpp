@@ -4,19 +4,13 @@
 
 #include "doctor/DirectoryChecks.h"
 #include "doctor/FileChecks.h"
+#include "frame/Text.h"
 #include "platform/Environment.h"
 
 namespace doctor {
 namespace {
 
-std::string MailDirectory() {
-    std::string mail = platform::GetEnv("MAIL").value_or("");
-    const auto first = mail.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    mail = mail.substr(first, mail.find_last_not_of(" \t") - first + 1);
-    while (mail.size() > 1 && mail.back() == '/') mail.pop_back();
-    return mail == "/" ? mail : mail + "/";
-}
+std::string MailDirectory() { return frame::MailDirectoryOf(platform::GetEnv("MAIL").value_or("")); }
 
 } // namespace
 

@@ -36,4 +36,12 @@ std::string PadLeft(std::string_view text, size_t width) {
     return std::string(width - text.size(), ' ') + std::string(text);
 }
 
+std::string MailDirectoryOf(std::string_view mail) {
+    const size_t first = mail.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    std::string dir(mail.substr(first, mail.find_last_not_of(" \t") - first + 1));
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    return dir == "/" ? dir : dir + "/";
+}
+
 } // namespace frame
