@@ -129,9 +129,8 @@ void Identify() {
 }
 
 // The group rights could not be given up or taken back: nothing more may be
-// opened, so the run ends with its locks released.
+// opened, so the run ends (the exit releases its locks).
 int EndWithoutPrivilege(const platform::PrivilegeFailure& failure) {
-    netware::ReleaseAllLocks();
     try {
         return ExitProgram({ExitIoFailure,
                             "The mail group's rights could not be changed (" + platform::SystemWords(failure.Err) +
