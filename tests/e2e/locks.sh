@@ -65,7 +65,7 @@ check "lock of freddy: shown" out_has "10:29:00  Locked by freddy"
 # and the error stay on the screen after the exit.
 fresh_box
 write_lock "$BOX" 10:28:00 ANN
-tmux_start_with term fred "faketime '$CLOCK'"
+tmux_start_with term fred "$(clock_at "$CLOCK")"
 check "terminal: the banner during the attempts" tmux_wait term "Mail v4.2"
 check "terminal: still trying then" eval "! tmux_screen term | grep -q 'Error 8'"
 check "terminal: the error" tmux_wait term "Error 8: FRED's mailbox is locked."

@@ -14,7 +14,7 @@ copied_message "BOB ANN" "08:00 - Monday, 21 Dec 26" JOE RU "Forwarded" "Via Joe
 set_attr "$M/ANN" $((0x23))
 
 # FRED sends with R.
-tmux_start_with fred FRED "faketime '$SENT'"
+tmux_start_with fred FRED "$(clock_at "$SENT")"
 check "fred: empty mailbox" tmux_wait fred " Your mailbox"
 tmux_keys fred s
 check "send: addressee prompt" tmux_wait fred "Enter the addressee :"
@@ -36,7 +36,7 @@ check "fred: quits with code 0" tmux_exit fred 0
 mine=$(message "FRED ANN" "$SENT_STAMP" R "Agenda" "Please confirm.")
 
 # ANN reads both messages, later.
-tmux_start_with ann ANN "faketime '$READ'"
+tmux_start_with ann ANN "$(clock_at "$READ")"
 check "ann: the copied message first" tmux_wait ann " From BOB (via JOE) to ANN, 08:00 - Monday, 21 Dec 26"
 check "ann: its R is gone once seen" tmux_lacks ann "Flags :"
 tmux_keys ann n
@@ -58,7 +58,7 @@ check "ann: no R, no U, no receipt kept" \
 cp "$M/ANN" "$E2E_WORK/ann.before"
 
 # FRED reads the receipt, then his own message with R: no receipt for that.
-tmux_start_with fred2 FRED "faketime '$READ'"
+tmux_start_with fred2 FRED "$(clock_at "$READ")"
 check "receipt: shown with who read it and when, to nobody" tmux_wait fred2 " From ANN, $READ_STAMP"
 check "receipt: its line" tmux_wait fred2 "Your $SENT_STAMP, received at above time and date."
 check "receipt: the subject of the message" tmux_wait fred2 "Subject: Agenda"

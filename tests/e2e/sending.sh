@@ -152,7 +152,7 @@ for b in ANN BOB JOE; do : >"$M/$b"; set_attr "$M/$b" 3; done
 row() { tmux_screen fred | sed -n "$1p"; }
 row_is() { local got; got=$(row "$1"); [ "$got" = "$2" ] || { echo "--- row $1: [$got]"; return 1; }; }
 
-tmux_start_with fred FRED "faketime '$NOW'"
+tmux_start_with fred FRED "$(clock_at "$NOW")"
 check "screen: message shown" tmux_wait fred "Are we meeting at one?"
 check "screen: a message to answer offers no Copy, Delete or Edit" \
     row_is 1 '$Dist Answer File Help List Print Quit Send'

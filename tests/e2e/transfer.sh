@@ -35,7 +35,7 @@ printf 'ANN keeps this too\n' >"$W/a/keep.txt"
 # ---------------------------------------------------------------------------
 # FRED sends rep.bin (typed as a full path after a wrong name) and
 # notes.txt (typed after the offered directory).
-tmux_start_with fred FRED "faketime '$NOW'"
+tmux_start_with fred FRED "$(clock_at "$NOW")"
 check "fred: empty mailbox" tmux_wait fred " Your mailbox"
 
 send_with_file() {   # send_with_file SUBJECT
@@ -124,7 +124,7 @@ check "ANN's mailbox signals new mail" attr_is "$M/ANN" 35
 
 # ---------------------------------------------------------------------------
 # ANN reads in her own directory. The crafted message offers nothing.
-tmux_start_with ann ANN "faketime '$NOW'" "/D$W/a"
+tmux_start_with ann ANN "$(clock_at "$NOW")" "/D$W/a"
 check "crafted: shown without a dialog" tmux_wait ann "Take this"
 check "crafted: nothing offered" tmux_lacks ann "has sent the file"
 check "crafted: FRED's mailbox untouched" cmp -s "$M/FRED" "$W/fred.before"

@@ -100,7 +100,7 @@ tmux_wait() {
 
 # Like tmux_start, with a command PREFIX in front of the program, for a fixed
 # clock or extra environment: tmux_start_with NAME USER PREFIX [ARGS...],
-# for example PREFIX "faketime '2026-12-22 10:30:00'" or
+# for example PREFIX "$(clock_at '2026-12-22 10:30:00')" or
 # "env PATH='/some/dir':\$PATH".
 tmux_start_with() {
     local name=$1 user=$2 prefix=$3; shift 3
@@ -142,11 +142,24 @@ copied_message() {
     for line in "$@"; do printf '%s\r\n' "$line"; done
     printf '\f\r\n'
 }
-# run_headless with the clock set to WHEN (libfaketime; the clock runs on
-# from there): run_headless_at WHEN USER KEYS [ARGS...]
+# libfaketime is preloaded itself, not through its wrapper: the wrapper keeps
+# a semaphore named by its process id, which a killed wrapper leaves behind,
+# and a later wrapper that gets the same id refuses to start.
+faketime_library() {
+    local lib
+    for lib in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1; do
+        [ -e "$lib" ] && break
+    done
+    echo "$lib"
+}
+# A command prefix that starts a program's clock at WHEN (YYYY-MM-DD HH:MM:SS;
+# it runs on from there): tmux_start_with NAME USER "$(clock_at WHEN)"
+clock_at() { printf "env LD_PRELOAD='%s' FAKETIME='@%s'" "$(faketime_library)" "$1"; }
+# run_headless with the clock set to WHEN: run_headless_at WHEN USER KEYS [ARGS...]
 run_headless_at() {
     local when=$1 user=$2 keys=$3; shift 3
-    OUT=$(cd "$E2E_WORK" && printf '%b' "$keys" | MAIL="$E2E_MAIL" ID="$user" faketime "$when" "$MAIL_BIN" "$@" 2>&1)
+    OUT=$(cd "$E2E_WORK" && printf '%b' "$keys" | MAIL="$E2E_MAIL" ID="$user" \
+        env LD_PRELOAD="$(faketime_library)" FAKETIME="@$when" "$MAIL_BIN" "$@" 2>&1)
     RC=$?
 }
 # Succeeds when the session's screen does not show TEXT now; shows the
