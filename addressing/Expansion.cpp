@@ -23,6 +23,7 @@ void ReportTableFull(const std::string& name) {
 } // namespace
 
 void ExpandAddressList(std::string_view text) {
+    const OneListing listing;   // the lists it names share it too
     // Only the blank separates words; a tab is part of a word.
     size_t pos = 0;
     while (true) {

@@ -27,6 +27,11 @@ bool ExpandAddressWord(std::string_view word);
 // Whether a mail-directory name matches an address word as a name pattern
 // without extension (first 8 characters, "?" and "*", case ignored).
 bool MatchesWord(std::string_view word, std::string_view name);
+// Whether a word's first 8 characters hold "?" or "*".
+bool IsNamePattern(std::string_view word);
+// A word that is no pattern matches exactly the addressable names with the
+// same key: the first 8 characters in upper case, trailing blanks dropped.
+std::string MatchKey(std::string_view text);
 // Whether a directory name can be an addressee at all: 1 to 8 characters,
 // no full stop, no control character.
 bool AddressableName(std::string_view name);
@@ -34,6 +39,18 @@ bool AddressableName(std::string_view name);
 // regular files only (no directories, no symbolic links), none with the
 // system attribute, none that is not addressable.
 std::vector<std::string> SearchMailDir(std::string_view word);
+// While one lives, the searches share one listing of the mail directory,
+// taken at the first of them: a list of N names would otherwise read the
+// whole directory N times. What each search finds is still checked on the
+// file itself (the system attribute), so a mailbox gone meanwhile is no
+// addressee.
+class OneListing {
+public:
+    OneListing();
+    ~OneListing();
+    OneListing(const OneListing&) = delete;
+    OneListing& operator=(const OneListing&) = delete;
+};
 // Enters a name into the sorted table (no duplicates, no limit check).
 void InsertName(const std::string& name);
 // Starts a new address list: count, depth and the unknown flag back to 0.

@@ -35,4 +35,16 @@ bool MatchesWord(std::string_view word, std::string_view name) {
     return true;
 }
 
+bool IsNamePattern(std::string_view word) {
+    return word.substr(0, NameLength).find_first_of("?*") != std::string_view::npos;
+}
+
+std::string MatchKey(std::string_view text) {
+    std::string key(text.substr(0, NameLength));
+    for (char& c : key) c = Upper(c);
+    // The pattern and the name are both padded with blanks.
+    while (!key.empty() && key.back() == ' ') key.pop_back();
+    return key;
+}
+
 } // namespace addressing

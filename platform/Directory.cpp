@@ -31,10 +31,12 @@ std::vector<DirEntry> ListDirectory(const std::string& dir) {
     while (const dirent* entry = readdir(handle.get())) {
         const std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
-        DirEntry item{name, false, false};
-        // d_type is not filled in by every file system, so ask the inode.
+        DirEntry item{name, entry->d_type == DT_REG, entry->d_type == DT_DIR};
+        // Not every file system fills in the type; the inode then tells.
+        // Asking it of every entry would make a listing of a large mail
+        // directory one system call per mailbox.
         struct stat st {};
-        if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (entry->d_type == DT_UNKNOWN && fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
             item.Regular = S_ISREG(st.st_mode);
             item.Directory = S_ISDIR(st.st_mode);
         }

@@ -39,9 +39,17 @@ TEST(MatchesWord, NamePatternsWithoutExtension) {
         {"fred", "FRED", true},
         {"FRED", "fred", true},
         {"$staff", "$STAFF", true},
+        // The name is padded with blanks like the pattern.
+        {"ANN", "ANN ", true},
+        {"ANN", " ANN", false},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(MatchesWord(c.Word, c.Name), c.Matches) << c.Word << " against " << c.Name;
+        // A word without wildcards is looked up by its key: the same answer.
+        if (!IsNamePattern(c.Word) && AddressableName(c.Name)) {
+            EXPECT_EQ(MatchKey(c.Word) == MatchKey(c.Name), c.Matches) << c.Word << " against " << c.Name;
+        }
+    }
 }
 
 TEST(MatchesWord, NamesThatCanNeverBeAddressees) {
