@@ -68,14 +68,22 @@ std::vector<SessionRecord> ReadSessionRecords(const std::string& path) {
     return records;
 }
 
-uint32_t SystemHost::RealUid() { return ::getuid(); }
+uint32_t SystemHost::RealUid() {
+    // The program changes only its effective ids.
+    if (!realUid_) realUid_ = ::getuid();
+    return *realUid_;
+}
 
 std::optional<std::string> SystemHost::LoginName(uint32_t uid) {
+    if (lastName_ && lastName_->Uid == uid) return lastName_->Name;
     struct passwd entry {}, *found = nullptr;
     std::vector<char> buffer(16384);
-    if (::getpwuid_r(static_cast<uid_t>(uid), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
-        return std::nullopt;
-    return std::string(found->pw_name);
+    const int err = ::getpwuid_r(static_cast<uid_t>(uid), &entry, buffer.data(), buffer.size(), &found);
+    std::optional<std::string> name;
+    if (err == 0 && found) name = std::string(found->pw_name);
+    // A failed lookup (a database that could not be read) is asked again.
+    if (err == 0) lastName_ = KnownName{uid, name};
+    return name;
 }
 
 uint64_t SystemHost::ControllingTerminal() {

@@ -63,6 +63,14 @@ public:
     bool Notify(std::span<const uint8_t> connections, std::string_view text) override;
 private:
     std::string sessionsPath_;
+    // Every lock entry names its holder: the password database is read
+    // once per run, not once per mailbox locked.
+    struct KnownName {
+        uint32_t Uid;
+        std::optional<std::string> Name;
+    };
+    std::optional<uint32_t> realUid_;
+    std::optional<KnownName> lastName_;
 };
 
 Host& TheHost();
