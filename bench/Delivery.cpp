@@ -3,7 +3,7 @@
 // mailbox, append the message, close it, set its attributes and remove the
 // lock file. Two such loops: the plainest lock file (an exclusive create),
 // and the lock files this program makes, which a killed run cannot leave
-// half made.
+// half made and a run removes only while they are its own.
 
 #include <benchmark/benchmark.h>
 
@@ -103,7 +103,8 @@ void SystemCallFloor(const std::string& dir, const std::string& message, const s
 // and the run's tag, then linked in under the lock's name. The append reads
 // the mailbox's last bytes first (a message left torn, a Ctrl-Z at the end),
 // and the attributes are read and written only when they change, as other
-// fields of the attribute must survive.
+// fields of the attribute must survive. The release checks that the name
+// still names the lock file held before it removes it.
 void SameLockFloor(const std::string& dir, const std::string& message, const std::string& attributes) {
     static constexpr char Entry[] = "10:30:00  Locked by FRED\0TAG 0123456789abcdef0123456789abcdef 12345\n";
     char tail[128];
@@ -127,7 +128,11 @@ void SameLockFloor(const std::string& dir, const std::string& message, const std
         if (n != static_cast<ssize_t>(attributes.size()) || attributes.compare(0, attributes.size(), held, static_cast<size_t>(n)) != 0)
             if (::lsetxattr(mailbox.c_str(), platform::DosAttribXattrName, attributes.data(), attributes.size(), 0) != 0)
                 std::abort();
-        ::unlink(lock.c_str());
+        // The lock file's name goes only while it still names the file held,
+        // so that a run never removes a lock that is not its own.
+        struct stat heldFile {}, named {};
+        if (::fstat(lockFd, &heldFile) != 0 || ::lstat(lock.c_str(), &named) != 0) std::abort();
+        if (heldFile.st_ino == named.st_ino && heldFile.st_dev == named.st_dev) ::unlink(lock.c_str());
         ::close(lockFd);
     }
 }
