@@ -1,7 +1,9 @@
 // Load plus rewrite of a 10,000-message mailbox (about 18 MB; the variable
 // MAIL_BENCH_MESSAGES sets another number) inside one process, against a
 // durable plain copy of the same file (read it, write a new file, flush it
-// to stable storage, rename it) measured in the same run.
+// to stable storage, rename it) measured in the same run. The rewrite is the
+// one a run goes on from, which reads back what it wrote; the run's last
+// rewrite, which does not, is what bench_MailboxRun measures.
 
 #include <benchmark/benchmark.h>
 
@@ -98,7 +100,8 @@ public:
         auto store = times_.find("BM_LoadAndRewrite");
         auto copy = times_.find("BM_DurableCopy");
         if (store != times_.end() && copy != times_.end() && copy->second > 0)
-            std::printf("Load plus rewrite / durable copy (medians): %.2f (%.1f ms / %.1f ms, %zu bytes)\n",
+            std::printf("Load plus a rewrite the run goes on from, in one process / durable copy (medians): "
+                        "%.2f (%.1f ms / %.1f ms, %zu bytes)\n",
                         store->second / copy->second, store->second, copy->second, TheFixture().Data().size());
     }
 
