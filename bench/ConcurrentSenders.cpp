@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <sched.h>
 
 #include "BenchSupport.h"
 #include "ProcessRuns.h"
@@ -31,6 +32,15 @@ void Reset(const std::string& dir) {
         const std::string name = dir + (i > Senders ? std::string("FRED") : SenderName(i));
         std::ofstream(name, std::ios::trunc).flush();
     }
+}
+
+// The cores this process may run on, which a CPU mask (taskset, a
+// container's limit) makes fewer than the machine has.
+unsigned UsableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+    return std::thread::hardware_concurrency();
 }
 
 } // namespace
@@ -63,6 +73,6 @@ int main() {
     }
     const double a = bench::Median(together), b = bench::Median(oneByOne);
     std::printf("%d concurrent senders / the same sends serially (medians of %d, %u cores): %.2f (%.1f ms / %.1f ms)\n",
-                Senders, Rounds, std::thread::hardware_concurrency(), a / b, a * 1e3, b * 1e3);
+                Senders, Rounds, UsableCores(), a / b, a * 1e3, b * 1e3);
     return 0;
 }
