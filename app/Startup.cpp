@@ -9,13 +9,13 @@
 #include "app/Check.h"
 #include "app/CommandLine.h"
 #include "app/Exit.h"
-#include "frame/LoginUserId.h"
 #include "app/MainSequence.h"
 #include "app/ShellChoice.h"
 #include "console/FieldEditor.h"
 #include "console/ScreenSave.h"
 #include "doctor/Doctor.h"
 #include "frame/FatalError.h"
+#include "frame/LoginUserId.h"
 #include "frame/Program.h"
 #include "frame/Shared.h"
 #include "frame/Text.h"
@@ -69,13 +69,6 @@ void HandleSwitches() {
     }
 }
 
-std::string TrimBlanks(std::string_view text) {
-    size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    size_t last = text.find_last_not_of(" \t");
-    return std::string(text.substr(first, last - first + 1));
-}
-
 // In a set-group-ID run the user is the login of the real user id, never a
 // name from the environment.
 void IdentifyUser(bool setGroupId) {
@@ -98,7 +91,7 @@ void Identify() {
     const bool setGroupId = platform::SetGroupIdRun();
     IdentifyUser(setGroupId);
 
-    std::string mail = TrimBlanks(platform::GetEnv("MAIL").value_or(""));
+    const std::string mail = frame::TrimBlanks(platform::GetEnv("MAIL").value_or(""));
     std::string dir = frame::MailDirectoryOf(mail);
     if (dir.empty()) FatalError(3, "No MAIL variable specified.  Unable to continue");
     // Only root can make a directory that passes this check, so no user can
@@ -106,14 +99,15 @@ void Identify() {
     if (setGroupId)
         if (std::string wrong = platform::OpenPrivateMailDirectory(dir); !wrong.empty())
             FatalError(3, wrong + ".  Unable to continue");
-    auto kind = platform::KindOf(dir == "/" ? dir : dir.substr(0, dir.size() - 1));
+    const std::string named = dir == "/" ? dir : dir.substr(0, dir.size() - 1);   // without its own "/"
+    auto kind = platform::KindOf(named);
     if (kind == platform::FileKind::Regular || kind == platform::FileKind::Other)
         FatalError(3, "MAIL must name the shared mail directory, but it names " + mail +
                           ", which is not a directory.  Unable to continue");
     if (kind == platform::FileKind::Missing) {
         // Said here, before any mailbox is opened: a path that leads nowhere
         // is a set-up mistake, not a mailbox that cannot be opened.
-        int err = platform::LookUpError(dir == "/" ? dir : dir.substr(0, dir.size() - 1));
+        int err = platform::LookUpError(named);
         std::string why = err == ENOENT || err == ENOTDIR || err == 0
                               ? "which does not exist"
                               : "which cannot be reached (" + platform::SystemWords(err) + ")";

@@ -93,16 +93,15 @@ void CheckFiles(const std::string& dir, const platform::FileStatus& directory, b
         if (!file || file->Kind != platform::FileKind::Regular) continue;
         const Kind kind = KindOf(entry.Name);
         if (privateSetUp) CheckPrivateFile(path, *file, directory, findings);
-        const bool shared = !privateSetUp;
         switch (kind) {
         case Kind::Mailbox:
             mailboxes.push_back(entry.Name);
             [[fallthrough]];
         case Kind::List:
-            if (shared) CheckShared(path, kind, *file, directory, findings);
+            if (!privateSetUp) CheckShared(path, kind, *file, directory, findings);
             break;
         case Kind::Lock:
-            if (shared) CheckShared(path, kind, *file, directory, findings);
+            if (!privateSetUp) CheckShared(path, kind, *file, directory, findings);
             if (platform::HolderOf(path) == platform::LockHolder::Ended)
                 findings.push_back({"The lock file " + path + " was left by a run that has ended.",
                                     "rm " + ShellWord(path)});

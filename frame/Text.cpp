@@ -36,10 +36,15 @@ std::string PadLeft(std::string_view text, size_t width) {
     return std::string(width - text.size(), ' ') + std::string(text);
 }
 
-std::string MailDirectoryOf(std::string_view mail) {
-    const size_t first = mail.find_first_not_of(" \t");
+std::string TrimBlanks(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos) return {};
-    std::string dir(mail.substr(first, mail.find_last_not_of(" \t") - first + 1));
+    return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
+}
+
+std::string MailDirectoryOf(std::string_view mail) {
+    std::string dir = TrimBlanks(mail);
+    if (dir.empty()) return {};
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     return dir == "/" ? dir : dir + "/";
 }

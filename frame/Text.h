@@ -26,6 +26,8 @@ std::string StripControlChars(std::string_view text);
 std::string CleanUserId(std::string_view name);
 // The text right-aligned in Width columns (longer texts are left as they are).
 std::string PadLeft(std::string_view text, size_t width);
+// The text without the blanks and tabs around it.
+std::string TrimBlanks(std::string_view text);
 // The mail directory a MAIL value names: blanks and tabs around it and
 // trailing "/" dropped, then one "/" appended ("/" stays "/"); empty when
 // the value is blank.

@@ -40,8 +40,9 @@ PrintResult PrintRaw(std::string_view data) {
     if (int err = JobFile(data, job)) return {Outcome::NotStarted, err};
 
     // A set-group-ID run starts only the system's own lpr, never one that
-    // PATH chooses.
-    const bool fixed = SetGroupIdRun() || PrivateRun();   // also inside a user-rights scope
+    // PATH chooses (also inside a user-rights scope, where the ids no
+    // longer show it).
+    const bool fixed = PrivateRun();
     char program[] = "lpr";
     char* argv[] = {program, nullptr};
     SpawnResult run = SpawnAndWait(fixed ? LprPath : program, !fixed, argv, job.get());

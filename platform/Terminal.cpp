@@ -86,7 +86,7 @@ Terminal::Terminal(Screen& screen) : screen_(screen) {
     // A set-group-ID run reads no terminal description a user could name:
     // a TERM with a "/" would be a path.
     const char* type = std::getenv("TERM");
-    const bool refused = (SetGroupIdRun() || PrivateRun()) && type && std::strchr(type, '/');
+    const bool refused = PrivateRun() && type && std::strchr(type, '/');
     curses_ = refused ? nullptr : newterm(nullptr, stdout, stdin);
     // A terminal that cannot place the cursor (TERM=dumb) would show the
     // screen as one run-on line: it is no text screen either.
