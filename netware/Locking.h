@@ -39,6 +39,11 @@ std::string LockTag(std::string_view entry);
 bool TaggedOnThisBoot(std::string_view bytes, size_t nul);
 // LockEntry followed by its tag: what this run writes into a lock file.
 std::string TaggedLockEntry();
+// Whether Entry (up to and including its NUL) is a lock of the user Name:
+// " Name" and the NUL after its first character, or a holder that names the
+// same mailbox in another spelling (ID=FRED and the login fred), as runs
+// that name users by ID and by login write them into one directory.
+bool OwnEntry(std::string_view entry, std::string_view name);
 // Writes TaggedLockEntry over the start of the open lock file; sets LockHeld.
 void WriteLockEntry(int fd);
 

@@ -414,7 +414,7 @@ check "TERM with a /: code 255" tmux_exit term 255
 for u in "${REFUSED[@]}"; do
     as_user "$u" ""
     check "login $u: code 2" rc_is 2
-    check "login $u: says why" out_has "The login name $u would share the mailbox"
+    check "login $u: says why" out_has "The login name $u could share the mailbox"
 done
 
 # dirmail-unhide made set-group-ID refuses with code 1.
@@ -435,8 +435,8 @@ as_user "$BOB" "" --doctor
 check "doctor as BOB: names no file of the mail directory" out_lacks "W15ANN"
 check "doctor as BOB: a finding or none, never a failure" [ "$RC" -le 1 ]
 check "doctor as BOB: sends him to root for the files" out_has "only root can look inside"
-check "doctor as BOB: a login the program refuses" out_has "The login name w15a.lee would share the mailbox W15ALEE"
-check "doctor as BOB: a login cut to eight" out_has "The login name w15johnsmithson would share the mailbox W15JOHNS"
+check "doctor as BOB: a login the program refuses" out_has "The login name w15a.lee could share the mailbox W15ALEE"
+check "doctor as BOB: a login cut to eight" out_has "The login name w15johnsmithson could share the mailbox W15JOHNS with any login of the same first 8 characters"
 check "doctor as BOB: how to rename it" out_has "usermod -l <new login> w15a.lee"
 
 # Root looks inside. What the set-up needs is found wrong one thing at a
