@@ -117,7 +117,7 @@ check "second user's mailbox" test -e "$M/$F"
 OUT=$(cd "$W" && MAIL="$M" ID=ann MAIL_SHELL=nis "$MAIL_BIN" </dev/null 2>&1); RC=$?
 check "unknown MAIL_SHELL: code 13" [ "$RC" -eq 13 ]
 check "unknown MAIL_SHELL: named with the accepted value" \
-    grep -qF 'Unknown MAIL_SHELL "nis": it must be "host" or unset.' <<<"$OUT"
+    grep -qF 'Unknown MAIL_SHELL "nis": it must be "host", "none" or unset.' <<<"$OUT"
 OUT=$(printf 'Q' | as 54321 env MAIL="$M" MAIL_SHELL=host "$BIN/dirmail" 2>&1); RC=$?
 check "a user id without a password entry: code 2" [ "$RC" -eq 2 ]
 check "a user id without a password entry: no User ID" grep -qF "No User ID set.  Unable to continue" <<<"$OUT"

@@ -442,7 +442,7 @@ check "doctor as BOB: how to rename it" out_has "usermod -l <new login> w15a.lee
 # Root looks inside. What the set-up needs is found wrong one thing at a
 # time, and put back; the logins above are findings every time.
 root_doctor() {   # root_doctor [PROGRAM]: $OUT, $RC
-    OUT=$(env -i PATH=/usr/bin:/bin MAIL="$MD" "${1:-$BIN}" --doctor 2>&1); RC=$?
+    OUT=$(env -i PATH=/usr/bin:/bin DIRMAIL="$MD" "${1:-$BIN}" --doctor 2>&1); RC=$?
 }
 root_doctor
 only_logins() { ! grep -v -e '^    fix: ' -e '^The login name ' -e ' problems found in ' <<<"$OUT"; }
