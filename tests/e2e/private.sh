@@ -201,6 +201,16 @@ for dir in "$H/$BOB/fake" "$W/rootonly" "$W/open" "$H/$BOB/none"; do
     check "MAIL=$dir: code 3" rc_is 3
     check "MAIL=$dir: the message says what it must be" out_has "Error 3: MAIL must name the private mail directory, a directory of owner root an"
 done
+# DIRMAIL gets the same checks, and a wrong one never falls back to a MAIL
+# that names the private directory.
+for dir in "$H/$BOB/fake" "$W/open" "$H/$BOB/none"; do
+    ENV_EXTRA="DIRMAIL=$dir" as_user "$BOB" ""
+    check "DIRMAIL=$dir: code 3" rc_is 3
+    check "DIRMAIL=$dir: named in the message" out_has "Error 3: DIRMAIL must name the private mail directory, a directory of owner root an"
+done
+MAIL_AS=$W/open ENV_EXTRA="DIRMAIL=$MD" as_user "$BOB" "q"
+check "DIRMAIL at the private directory, MAIL elsewhere: code 0" rc_is 0
+check "DIRMAIL at the private directory: BOB's mailbox" out_has "W15BOB"
 check "BOB's own directory gained nothing" same_bytes <(ls -A "$H/$BOB/fake") < <(echo W15BOB)
 # A directory inside the mail directory, as root would make it: BOB cannot
 # search the mail directory, so to him it is nothing, and he learns nothing
