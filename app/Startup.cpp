@@ -81,7 +81,13 @@ void IdentifyUser(bool setGroupId) {
         // characters in it could split a stored message.
         UserId = CleanUserId(netware::CurrentUserName());
     }
-    if (UserId.empty()) FatalError(2, "No User ID set.  Unable to continue");
+    // With the host services on, an empty name is a user id without a
+    // login name (a container's arbitrary uid): only ID can name the user.
+    if (UserId.empty())
+        FatalError(2, "No User ID set.  Unable to continue",
+                   !setGroupId && netware::NetWarePresent()
+                       ? "Your user id has no login name here: set ID to your user name, with MAIL_SHELL unset or none."
+                       : "");
     // A name beginning with "$" is a distribution list's file, which the
     // mailbox rewrite would destroy.
     if (UserId.front() == '$') FatalError(2, "The User ID " + UserId + " names a distribution list.  Unable to continue");

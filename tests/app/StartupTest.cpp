@@ -356,6 +356,12 @@ TEST_F(HostShellStartupTest, AUidWithoutPasswordEntryHasNoUserId) {
     FatalExit exit = Start();
     EXPECT_EQ(exit.Code, 2);
     EXPECT_EQ(exit.Text, "No User ID set.  Unable to continue");
+    EXPECT_EQ(exit.Hint, "Your user id has no login name here: set ID to your user name, with MAIL_SHELL unset or none.");
+    // Without the host services the text stands alone, as it always did.
+    ForgetShellChoice();
+    Shell.Set("none");
+    Id.Set(std::nullopt);
+    EXPECT_EQ(Start().Hint, "");
 }
 
 // Nobody on a Linux host has to say who they are: without ID and MAIL_SHELL
