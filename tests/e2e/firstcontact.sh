@@ -168,8 +168,10 @@ doctor DIRMAIL="$G" MAIL="$W/other"
 check "doctor, MAIL another directory: a finding" [ "$RC" -eq 1 ]
 check "doctor, MAIL another directory: says so" has "DIRMAIL names the mail directory $G, but MAIL names another directory, $W/other"
 check "doctor, MAIL another directory: the fix" has "fix: unset MAIL"
-doctor DIRMAIL="$G" MAIL="$G/"
-check "doctor, MAIL the same directory: a finding" [ "$RC" -eq 1 ]
+ln -s "$G" "$W/glink"
+doctor DIRMAIL="$G" MAIL="$W/glink/"
+check "doctor, MAIL the same directory by another path: a finding" [ "$RC" -eq 1 ]
+check "doctor, MAIL the same directory by another path: named as the same" has "MAIL names the mail directory $G as DIRMAIL does"
 check "doctor, MAIL the same directory: the nag named" has "\"You have new mail\" at every prompt"
 doctor DIRMAIL="$G" MAIL=/var/mail/"$UA"
 check "doctor, MAIL a mail spool: nothing wrong" [ "$RC" -eq 0 ]
