@@ -62,6 +62,9 @@ private:
 
 // A regular file itself, not a symbolic link to one.
 bool IsPlainFile(const std::string& path);
+// 0 for such a file; otherwise why not, looked at without following a
+// link: the errno of the look, or NotRegularFileError (a link included).
+int PlainFileError(const std::string& path);
 // Gives To the permission bits of From when From exists.
 void CopyPermissions(const std::string& from, const std::string& to);
 

@@ -7,6 +7,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include "platform/Errors.h"
 #include "platform/Faults.h"
 #include "platform/MailDirAt.h"
 #include "platform/UniqueFd.h"
@@ -71,7 +72,7 @@ int OpenRegularForReading(const std::string& path, UniqueFd& out, struct stat& s
     UniqueFd fd(at::Open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd) return errno;
     if (::fstat(fd.get(), &st) != 0) return errno;
-    if (!S_ISREG(st.st_mode)) return EISDIR;
+    if (!S_ISREG(st.st_mode)) return NotRegularFileError(st.st_mode);
     int flags = ::fcntl(fd.get(), F_GETFL);
     if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
     out = std::move(fd);
@@ -132,7 +133,7 @@ int AppendToFile(const std::string& path, std::string_view data, bool mayCreate)
     if (!fd) return errno;
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return errno;
-    if (!S_ISREG(st.st_mode)) return EISDIR;
+    if (!S_ISREG(st.st_mode)) return NotRegularFileError(st.st_mode);
     if (int err = WriteAll(fd.get(), data)) return err;
     if (::close(fd.release()) != 0) return errno;
     return 0;
