@@ -24,6 +24,8 @@ int CheckRegular(UniqueFd& fd, struct stat& st) {
 } // namespace
 
 int BlockReader::Open(const std::string& path) {
+    // A device is never opened at all: an open alone can act on one.
+    if (int err = PlainFileError(path, true); err != 0 && err != ENOENT) return err;
     fd_.reset(at::Open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd_) return errno;
     struct stat st {};
@@ -144,9 +146,9 @@ int BlockWriter::Undo() {
     return ::ftruncate(fd.get(), static_cast<off_t>(size_)) == 0 ? 0 : errno;
 }
 
-int PlainFileError(const std::string& path) {
+int PlainFileError(const std::string& path, bool followLink) {
     struct stat st {};
-    if (at::Stat(path, st, false) != 0) return errno;
+    if (at::Stat(path, st, followLink) != 0) return errno;
     return S_ISREG(st.st_mode) ? 0 : NotRegularFileError(st.st_mode);
 }
 

@@ -7,6 +7,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include "platform/BlockIo.h"
 #include "platform/Errors.h"
 #include "platform/Faults.h"
 #include "platform/MailDirAt.h"
@@ -69,6 +70,10 @@ namespace {
 // Opens a regular file for reading without ever blocking on a FIFO or device.
 int OpenRegularForReading(const std::string& path, UniqueFd& out, struct stat& st) {
     if (Faulted(FaultPoint::Read)) return errno;
+    // A device is never opened at all (an open alone can act on one), and
+    // a FIFO or device on a file system mounted nodev must still be named
+    // as what it is, not as a permission refused.
+    if (int err = PlainFileError(path, true); err != 0 && err != ENOENT) return err;
     UniqueFd fd(at::Open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd) return errno;
     if (::fstat(fd.get(), &st) != 0) return errno;

@@ -35,7 +35,7 @@ message "ANN FRED" "09:00 - Monday, 21 Dec 26" U "Hello" "Line" >"$W/elsewhere"
 set_attr "$W/elsewhere" $((0x23))
 while IFS='|' read -r kind make code words; do
     rm -rf "$BOX"
-    eval "$make"
+    eval "$make" 2>/dev/null || { echo "skipped: --check, $kind (cannot be made here)"; continue; }
     run_split fred "" --check
     check "--check, $kind: code $code" [ "$RC" -eq "$code" ]
     [ -n "$words" ] && check "--check, $kind: the cause" has "$STDERR" "$words"
@@ -45,6 +45,7 @@ link to a mailbox with new mail|ln -s "$W/elsewhere" "$BOX"|74|Is a symbolic lin
 link to nothing|ln -s "$W/nowhere" "$BOX"|74|Is a symbolic link
 directory|mkdir "$BOX"|74|Is a directory
 FIFO|mkfifo "$BOX"|74|Is a FIFO
+device|mknod "$BOX" c 1 3|74|Is a device
 missing|:|1|
 mailbox with new mail|cp "$W/elsewhere" "$BOX" && set_attr "$BOX" $((0x23))|0|
 EOF
@@ -53,12 +54,13 @@ EOF
 # cannot be opened; a FIFO is neither read (it would block) nor a directory.
 while IFS='|' read -r kind make words; do
     rm -rf "$BOX"
-    eval "$make"
+    eval "$make" 2>/dev/null || { echo "skipped: run, $kind (cannot be made here)"; continue; }
     run_split fred "q"
     check "run, $kind: code 1" [ "$RC" -eq 1 ]
     check "run, $kind: the cause" has "$STDERR" "Error 1: Unable to open mailbox file $BOX (pass 1, code $words"
 done <<EOF
 FIFO|mkfifo "$BOX"|5: Is a FIFO)
+device|mknod "$BOX" c 1 3|5: Is a device)
 link|ln -s "$W/elsewhere" "$BOX"|5: Is a symbolic link)
 directory|mkdir "$BOX"|2: Is a directory)
 EOF
