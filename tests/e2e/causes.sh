@@ -108,6 +108,9 @@ check "send of a missing file: the usual words" has "$STDERR" "Error 4: missing.
 run_split fred 's\x19JOE\rx\rt\r\x19'"$W"'/folder\r\x19\r'
 check "transfer of a directory: the cause" has "$STDOUT" "$W/folder - not a regular file. (Is a directory)"
 check "transfer of a directory: not 'does not exist'" lacks "$STDOUT" "folder does not exist."
+# Reading the message in from a directory: the dialog's words, then why.
+run_split fred 's\x19JOE\rx\rf\r\x19'"$W"'/folder\r\x19\r'
+check "read-in of a directory: the cause" has "$STDOUT" "$W/folder is not available, or is empty. (Is a directory)"
 
 # --- a distribution list that is locked ---------------------------------------
 # Its members are not served: the list is named on standard error and the
