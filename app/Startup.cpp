@@ -88,9 +88,7 @@ void IdentifyUser(bool setGroupId) {
                    !setGroupId && netware::NetWarePresent()
                        ? "Your user id has no login name here: set ID to your user name, with MAIL_SHELL unset or none."
                        : "");
-    // A name beginning with "$" is a distribution list's file, which the
-    // mailbox rewrite would destroy.
-    if (UserId.front() == '$') FatalError(2, "The User ID " + UserId + " names a distribution list.  Unable to continue");
+    if (std::string refusal = UserIdRefusal(UserId); !refusal.empty()) FatalError(2, refusal);
 }
 
 void Identify() {
