@@ -166,6 +166,22 @@ TEST_F(AcceptTest, AFailedCopyLeavesTheTargetAndTheTransferCopy) {
     EXPECT_FALSE(m.Flags.Has('T'));
 }
 
+// The complete file cannot be flushed or put in the target's place: the
+// target stays as it was and nothing of the new file is left.
+TEST_F(AcceptTest, AFileThatCannotBeNamedLeavesTheTargetAndNoName) {
+    for (platform::FaultPoint point : {platform::FaultPoint::Sync, platform::FaultPoint::Rename}) {
+        WriteFile(Target(), "mine");
+        Offer();
+        Keys.Type("\r\rx");
+        platform::ScopedFault fault(point, EIO);
+        FirstViewEffects(Sender);
+        EXPECT_TRUE(Shows("Transfer failed."));
+        EXPECT_EQ(ReadFile(Target()), "mine");
+        EXPECT_EQ(WorkNames(), std::vector<std::string>{"MyFile.txt"});
+        EXPECT_EQ(ReadFile(MailPath(CopyName)), "the file's bytes");
+    }
+}
+
 TEST_F(AcceptTest, AnOverwrittenTargetKeepsItsPermissions) {
     WriteFile(Target(), "mine");
     std::filesystem::permissions(Target(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
