@@ -8,7 +8,7 @@
 # the exit codes and messages are the documented ones. Filing a message on a
 # full disk takes back the part it wrote and the run goes on; with no free
 # inode, a lock file that cannot be made is named at once, not taken for a
-# lock held by someone else.
+# lock held by someone else, and a receive says why it can make no file.
 if [ -z "${DISKFULL_NAMESPACE:-}" ]; then
     if ! unshare --mount --propagation private true 2>/dev/null; then
         echo "skipped: this machine allows no mount namespace, so no small file system can be mounted"
@@ -195,5 +195,15 @@ check "no inode, send: code 1 before any delivery (rc $RC)" [ "$RC" -eq 1 ]
 check "no inode, send: the cause" out_has "Unable to open mailbox file $M2/ANN (cannot create files in $M2: No space left on device)"
 check "no inode: BOB's mailbox untouched" [ ! -s "$M2/BOB" ]
 check "no inode: no lock left" eval '! ls -A "$M2" | grep -q "\.LOK$"'
+# A receive into a directory whose file system has no inode left names why
+# no file can be made there, and the reader may name another place.
+head -c 900 /dev/urandom >"$M/0BADC0DF.TMF"
+set_attr "$M/0BADC0DF.TMF" 6
+message "JOE ANN" "$TODAY" TU "File" "0BADC0DF.TMF data.txt" "Take this" >"$M/ANN"
+set_attr "$M/ANN" $((0x23))
+OUT=$(cd "$FILES" && printf '\r\x1b\x1bQ' | MAIL="$M" ID=ann "$MAIL_BIN" 2>&1)
+check "no inode, receive: the cause" out_has "data.txt - error opening file. (No space left on device)"
+check "no inode, receive: nothing made" [ ! -e "$FILES/data.txt" ]
+check "no inode, receive: the transfer copy kept" [ "$(wc -c <"$M/0BADC0DF.TMF")" -eq 900 ]
 
 finish
