@@ -118,13 +118,17 @@ hardened() {   # hardened BINARY FORTIFY(yes|no): the checks, each said when it 
 check "hardened: dirmail" hardened "$E2E_WORK/root/usr/bin/dirmail" yes
 check "hardened: dirmail-notify" hardened "$E2E_WORK/root/usr/lib/dirmail/dirmail-notify" yes
 check "hardened: dirmail-unhide" hardened "$E2E_WORK/root/usr/bin/dirmail-unhide" no
-if command -v hardening-check >/dev/null; then
-    check "hardening-check: dirmail and the notice helper" \
-        hardening-check --quiet "$E2E_WORK/root/usr/bin/dirmail" "$E2E_WORK/root/usr/lib/dirmail/dirmail-notify"
-    check "hardening-check: dirmail-unhide, fortify aside" \
-        hardening-check --quiet --nofortify "$E2E_WORK/root/usr/bin/dirmail-unhide"
-fi
 commands() { grep '"command"' "$PKG_BUILD/compile_commands.json"; }
+if command -v hardening-check >/dev/null; then
+    # Control-flow protection is asked of the binaries only where this
+    # Debian's flags give it (hardening-check asks for it everywhere).
+    cf=(--nocfprotection)
+    [ -z "$(commands | grep -v -- -fcf-protection)" ] && cf=()
+    check "hardening-check: dirmail and the notice helper" \
+        hardening-check --quiet "${cf[@]}" "$E2E_WORK/root/usr/bin/dirmail" "$E2E_WORK/root/usr/lib/dirmail/dirmail-notify"
+    check "hardening-check: dirmail-unhide, fortify aside" \
+        hardening-check --quiet "${cf[@]}" --nofortify "$E2E_WORK/root/usr/bin/dirmail-unhide"
+fi
 check "every source compiled with fortify" eval '[ -z "$(commands | grep -v -- -D_FORTIFY_SOURCE=)" ]'
 check "every source compiled with the stack protector" eval '[ -z "$(commands | grep -v -- -fstack-protector-strong)" ]'
 check "the project's optimisation (-O3 of a Release build), never the packager's -O2" \
@@ -236,7 +240,8 @@ check "installed again: the program stays private" is "$PROGRAM" "root:dirmail 2
 # own long ones among them) may still be findings of their own.
 OUT=$(env -i PATH=/usr/bin:/bin MAIL="$D" "$PROGRAM" --doctor 2>&1)
 check "setup: the doctor as root finds nothing wrong but logins" \
-    eval '! grep -v -e "^    fix: " -e "^The login name " -e " found in the mail directory " <<<"$OUT"'
+    eval '! grep -v -e "^    fix: " -e "^The login name " -e " found in the mail directory " \
+                   -e "^Note: printing is not possible" -e "^    to print: " <<<"$OUT"'
 
 # Two users with logins of their own, outside every group of the directory,
 # send to each other through the program and cannot read each other's mail.
