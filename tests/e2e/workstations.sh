@@ -1,0 +1,229 @@
+#!/usr/bin/env bash
+# DOS workstations on a Samba share of the mail directory, as peers of this
+# program's runs on the server: the test client in lib/workstation.py locks,
+# appends and protects over a real SMB connection to a private smbd, while
+# Linux senders deliver and the owner reads and rewrites on the server.
+# Everything lands whole; each side's locks stand against the other; the
+# archive bit crosses the share both ways; a workstation whose clock is off
+# clears live locks, which is why the workstations must take their time from
+# the server.
+#
+# The smbd runs in a network namespace of its own (its loopback is private,
+# so it meets no other test's server), on 127.0.0.23.
+if [ -z "${WORKSTATIONS_NETNS:-}" ] && unshare -n true 2>/dev/null; then
+    WORKSTATIONS_NETNS=1 exec unshare -n bash "$0" "$@"
+fi
+. "${E2E_LIB:?run the end-to-end scripts through ctest, which sets E2E_LIB and MAIL_BIN}/common.sh" || exit 1
+. "$E2E_LIB/mailbox.sh"
+
+for tool in smbd smbclient; do
+    command -v "$tool" >/dev/null || PATH="$PATH:/usr/sbin"
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is missing (scripts/install-deps installs samba and smbclient)"; finish; }
+done
+PY=/usr/bin/python3
+"$PY" -c 'import smbc' 2>/dev/null || { echo "skipped: python3-smbc is missing (scripts/install-deps installs it)"; finish; }
+
+ADDR=127.0.0.1
+if [ -n "${WORKSTATIONS_NETNS:-}" ]; then
+    ip link set lo up && ip addr add 127.0.0.23/8 dev lo && ADDR=127.0.0.23
+fi
+S="$E2E_WORK/smb"
+mkdir -p "$S"/{lock,state,cache,pid,private,ncalrpc,log}
+PORT=$(python3 -c 'import socket, sys; s = socket.socket(); s.bind((sys.argv[1], 0)); print(s.getsockname()[1])' "$ADDR")
+# The share as README defines it.
+share_conf() {
+    cat <<CONF
+[global]
+  server role = standalone server
+  interfaces = $ADDR/8
+  bind interfaces only = yes
+  disable netbios = yes
+  smb ports = $PORT
+  lock directory = $S/lock
+  state directory = $S/state
+  cache directory = $S/cache
+  pid directory = $S/pid
+  private dir = $S/private
+  ncalrpc dir = $S/ncalrpc
+  log file = $S/log/%m
+  passdb backend = tdbsam:$S/private/passdb.tdb
+  map to guest = Bad User
+  guest account = nobody
+  load printers = no
+  printcap name = /dev/null
+  disable spoolss = yes
+[mail]
+  path = $E2E_MAIL
+  read only = no
+  guest ok = yes
+  force user = root
+  store dos attributes = yes
+  map archive = no
+  map hidden = no
+  map system = no
+  map readonly = no
+  oplocks = no
+  level2 oplocks = no
+  create mask = 0660
+  directory mask = 2770
+CONF
+}
+share_conf >"$S/smb.conf"
+
+smbd --foreground -s "$S/smb.conf" >"$S/smbd.out" 2>&1 &
+SMBD=$!
+WS_PIDS=()
+stop_all() {
+    local pid
+    for pid in "${WS_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+    kill "$SMBD" 2>/dev/null; wait 2>/dev/null
+    e2e_cleanup
+}
+trap stop_all EXIT
+listening() { python3 -c 'import socket, sys; socket.create_connection((sys.argv[1], int(sys.argv[2])), 0.2)' "$ADDR" "$PORT" 2>/dev/null; }
+if ! wait_until listening; then
+    echo "skipped: smbd cannot start here:"; cat "$S/smbd.out" "$S"/log/* 2>/dev/null | tail -5; finish
+fi
+
+# ws [--offset SECONDS] USER COMMAND ARGS...: the test client; output in $OUT, code in $RC.
+ws() {
+    local offset=()
+    [ "$1" = --offset ] && { offset=(--offset "$2"); shift 2; }
+    OUT=$("$PY" "$E2E_LIB/workstation.py" "${offset[@]}" "$ADDR" "$PORT" "$S/smb.conf" "$@" 2>&1)
+    RC=$?
+}
+smb() { smbclient "//$ADDR/mail" -p "$PORT" -N -s "$S/smb.conf" -c "$1" 2>&1; }
+# The attributes a client sees, as smbclient shows them ("RHA (23)").
+seen_is() {
+    local now; now=$(smb "allinfo $1" | sed -n 's/^attributes: //p')
+    [ "$now" = "$2" ] || { echo "--- $1 shows [$now], expected [$2]"; return 1; }
+}
+BOX="$E2E_MAIL/OWNER"
+# Every message whole, each body line once: whole BODY...
+whole() {
+    local got want
+    got=$(summary "$BOX" | cut -d'|' -f6 | sort | paste -sd' ') || return 1
+    want=$(printf '%s\n' "$@" | sort | paste -sd' ')
+    [ "$got" = "$want" ] || { echo "--- bodies of $BOX: [$got], expected [$want]"; return 1; }
+}
+
+# --- one workstation's delivery, step by step ---------------------------
+run_headless OWNER "" "?"
+check "a new mailbox shows read-only and hidden" seen_is OWNER "RH (3)"
+# A DOS editor left the file's end marker: the text ends there.
+printf '\x1a' >>"$BOX"
+ws ws1 send OWNER "From DOS" "Hello from a workstation"
+check "workstation: delivered (code $RC)" [ "$RC" -eq 0 ]
+check "workstation: nothing on its status line" [ "$OUT" = "OWNER " ]
+check "workstation: the lock file deleted" [ ! -e "$BOX.LOK" ]
+check "workstation: the Ctrl-Z cut, the message whole" whole "Hello from a workstation"
+check "workstation: read-only and hidden again, archive set by the share's write" seen_is OWNER "RHA (23)"
+# The archive bit crosses the share: the workstation's write is new mail here.
+MAIL="$E2E_MAIL" ID=OWNER "$MAIL_BIN" --check
+check "the workstation's new mail is seen on the server" [ $? -eq 0 ]
+run_headless OWNER "Q"
+check "the owner reads it" out_has "Hello from a workstation"
+check "read on the server: the workstations see no new mail" seen_is OWNER "RH (3)"
+printf 'From Linux\n' >"$E2E_WORK/linux.txt"
+run_headless LINUX "" linux.txt OWNER
+check "a Linux delivery: the workstations see new mail" seen_is OWNER "RHA (23)"
+smb "setmode OWNER -a" >/dev/null
+MAIL="$E2E_MAIL" ID=OWNER "$MAIL_BIN" --check
+check "a workstation's attrib -a: no new mail on the server" [ $? -eq 1 ]
+run_headless OWNER "Q"
+
+# --- locks across the share ----------------------------------------------
+# A fresh lock a workstation holds stands against Linux senders: shown, left
+# alone, code 11.
+ws ws2 lock OWNER
+check "workstation lock: taken (code $RC)" [ "$RC" -eq 0 ]
+LOCK=$(od -An -c "$BOX.LOK")
+SNAPSHOT=$(od -An -c "$BOX")
+run_headless LINUX "" linux.txt OWNER
+check "fresh workstation lock: code 11" [ "$RC" -eq 11 ]
+check "fresh workstation lock: its entry shown" out_has "Locked by WS2 - mailbox locked."
+check "fresh workstation lock: left alone" [ "$(od -An -c "$BOX.LOK")" = "$LOCK" ]
+check "fresh workstation lock: mailbox untouched" [ "$(od -An -c "$BOX")" = "$SNAPSHOT" ]
+rm -f "$BOX.LOK"
+# One ten minutes old is cleared.
+ws --offset -600 ws2 lock OWNER
+run_headless LINUX "" linux.txt OWNER
+check "old workstation lock: delivered (code $RC)" [ "$RC" -eq 0 ]
+check "old workstation lock: cleared" out_has "Locked by WS2 - Old lock cleared"
+check "old workstation lock: no lock left" [ ! -e "$BOX.LOK" ]
+
+# A live lock of this program, held by the owner's run at the notice of new
+# mail: a workstation's create-new fails, and one whose clock agrees with
+# the server's lets it stand.
+hold_owner_lock() {
+    tmux_start holder OWNER
+    tmux_wait holder "From Linux" || return 1
+    run_headless LINUX "" linux.txt OWNER
+    tmux_keys holder q
+    tmux_wait holder "You have more new messages waiting." && [ -e "$BOX.LOK" ]
+}
+check "owner's run: holds its lock" hold_owner_lock
+ws ws3 send OWNER "Refused" "Not delivered"
+check "live Linux lock: the workstation is refused (code $RC)" [ "$RC" -eq 8 ]
+check "live Linux lock: the holder shown" eval '[[ "$OUT" == "OWNER "*"Locked by OWNER - mailbox locked." ]]'
+check "live Linux lock: nothing delivered" eval '! grep -q "Not delivered" "$BOX"'
+check "live Linux lock: still there" [ -e "$BOX.LOK" ]
+# The workstations judge a lock by the time of day in its entry: one whose
+# clock or time zone is more than five minutes from the server's takes a
+# live lock for an old one.
+ws --offset 600 ws3 send OWNER "Skewed" "Through a live lock"
+check "skewed clock: the live lock cleared (code $RC)" eval '[ "$RC" -eq 0 ] && [[ "$OUT" == *"Locked by OWNER - Old lock cleared"* ]]'
+check "skewed clock: delivered under the owner's lock" grep -q "Through a live lock" "$BOX"
+check "owner's run: ends" quit_session holder
+tmux -L "$E2E_TMUX" kill-session -t holder 2>/dev/null
+
+# --- several workstations and Linux senders at once -----------------------
+# Three workstations and three Linux senders, five messages each, to one
+# mailbox while its owner reads and rewrites it on the server. A sender that
+# finds the mailbox locked sends again, as its user would.
+run_headless OWNER "Q"
+EXPECTED=()
+while IFS= read -r line; do EXPECTED+=("$line"); done < <(summary "$BOX" | cut -d'|' -f6)
+STOP="$E2E_WORK/stop"
+for w in 1 2 3; do
+    (
+        for n in 1 2 3 4 5; do
+            "$PY" "$E2E_LIB/workstation.py" "$ADDR" "$PORT" "$S/smb.conf" "WS$w" send OWNER "W$w-$n" "W$w-$n body" 100 \
+                >>"$E2E_WORK/ws$w.out" 2>&1 || echo "W$w-$n failed" >>"$E2E_WORK/failures"
+        done
+    ) &
+    WS_PIDS+=($!)
+    EXPECTED+=("W$w-1 body" "W$w-2 body" "W$w-3 body" "W$w-4 body" "W$w-5 body")
+done
+for l in 1 2 3; do
+    (
+        for n in 1 2 3 4 5; do
+            printf 'L%s-%s body\n' "$l" "$n" >"$E2E_WORK/l$l.txt"
+            for try in $(seq 1 20); do
+                (cd "$E2E_WORK" && MAIL="$E2E_MAIL" ID="LINUX$l" "$MAIL_BIN" --quiet "l$l.txt" OWNER) \
+                    2>>"$E2E_WORK/l$l.out" && continue 2
+            done
+            echo "L$l-$n failed" >>"$E2E_WORK/failures"
+        done
+    ) &
+    WS_PIDS+=($!)
+    EXPECTED+=("L$l-1 body" "L$l-2 body" "L$l-3 body" "L$l-4 body" "L$l-5 body")
+done
+# The owner reads and rewrites (deleting nothing) until the senders are done.
+( while [ ! -e "$STOP" ]; do
+      printf 'Q' | MAIL="$E2E_MAIL" ID=OWNER "$MAIL_BIN" >/dev/null 2>&1 || echo "owner run: $?" >>"$E2E_WORK/owner.out"
+  done ) &
+OWNER_PID=$!
+WS_PIDS+=("$OWNER_PID")
+for pid in "${WS_PIDS[@]}"; do [ "$pid" = "$OWNER_PID" ] || wait "$pid"; done
+touch "$STOP"
+wait "$OWNER_PID"
+WS_PIDS=()
+check "at once: every sender delivered" eval '[ ! -e "$E2E_WORK/failures" ] || { cat "$E2E_WORK/failures" "$E2E_WORK"/*.out; false; }'
+check "at once: the owner's runs were never refused for long" eval \
+    '! grep -qv "owner run: 8" "$E2E_WORK/owner.out" 2>/dev/null || { cat "$E2E_WORK/owner.out"; false; }'
+check "at once: every message whole, none lost or doubled" whole "${EXPECTED[@]}"
+check "at once: no lock left" [ ! -e "$BOX.LOK" ]
+run_headless OWNER "Q"
+check "at once: at rest after the owner's last run" seen_is OWNER "RH (3)"
+finish
