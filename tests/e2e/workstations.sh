@@ -15,11 +15,8 @@ if [ -z "${WORKSTATIONS_NETNS:-}" ] && unshare -n true 2>/dev/null; then
 fi
 . "${E2E_LIB:?run the end-to-end scripts through ctest, which sets E2E_LIB and MAIL_BIN}/common.sh" || exit 1
 . "$E2E_LIB/mailbox.sh"
+. "$E2E_LIB/smbd.sh"
 
-for tool in smbd smbclient; do
-    command -v "$tool" >/dev/null || PATH="$PATH:/usr/sbin"
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is missing (scripts/install-deps installs samba and smbclient)"; finish; }
-done
 PY=/usr/bin/python3
 "$PY" -c 'import smbc' 2>/dev/null || { echo "skipped: python3-smbc is missing (scripts/install-deps installs it)"; finish; }
 
@@ -27,51 +24,9 @@ ADDR=127.0.0.1
 if [ -n "${WORKSTATIONS_NETNS:-}" ]; then
     ip link set lo up && ip addr add 127.0.0.23/8 dev lo && ADDR=127.0.0.23
 fi
-S="$E2E_WORK/smb"
-mkdir -p "$S"/{lock,state,cache,pid,private,ncalrpc,log}
-PORT=$(python3 -c 'import socket, sys; s = socket.socket(); s.bind((sys.argv[1], 0)); print(s.getsockname()[1])' "$ADDR")
-# The share as README defines it.
-share_conf() {
-    cat <<CONF
-[global]
-  server role = standalone server
-  interfaces = $ADDR/8
-  bind interfaces only = yes
-  disable netbios = yes
-  smb ports = $PORT
-  lock directory = $S/lock
-  state directory = $S/state
-  cache directory = $S/cache
-  pid directory = $S/pid
-  private dir = $S/private
-  ncalrpc dir = $S/ncalrpc
-  log file = $S/log/%m
-  passdb backend = tdbsam:$S/private/passdb.tdb
-  map to guest = Bad User
-  guest account = nobody
-  load printers = no
-  printcap name = /dev/null
-  disable spoolss = yes
-[mail]
-  path = $E2E_MAIL
-  read only = no
-  guest ok = yes
-  force user = root
-  store dos attributes = yes
-  map archive = no
-  map hidden = no
-  map system = no
-  map readonly = no
-  oplocks = no
-  level2 oplocks = no
-  create mask = 0660
-  directory mask = 2770
-CONF
-}
-share_conf >"$S/smb.conf"
 
-smbd --foreground -s "$S/smb.conf" >"$S/smbd.out" 2>&1 &
-SMBD=$!
+smbd_prepare "$ADDR"
+smbd_conf
 WS_PIDS=()
 stop_all() {
     local pid
@@ -80,23 +35,14 @@ stop_all() {
     e2e_cleanup
 }
 trap stop_all EXIT
-listening() { python3 -c 'import socket, sys; socket.create_connection((sys.argv[1], int(sys.argv[2])), 0.2)' "$ADDR" "$PORT" 2>/dev/null; }
-if ! wait_until listening; then
-    echo "skipped: smbd cannot start here:"; cat "$S/smbd.out" "$S"/log/* 2>/dev/null | tail -5; finish
-fi
+smbd_start
 
 # ws [--offset SECONDS] USER COMMAND ARGS...: the test client; output in $OUT, code in $RC.
 ws() {
     local offset=()
     [ "$1" = --offset ] && { offset=(--offset "$2"); shift 2; }
-    OUT=$("$PY" "$E2E_LIB/workstation.py" "${offset[@]}" "$ADDR" "$PORT" "$S/smb.conf" "$@" 2>&1)
+    OUT=$("$PY" "$E2E_LIB/workstation.py" "${offset[@]}" "$SMB_ADDR" "$SMB_PORT" "$SMB_CONF" "$@" 2>&1)
     RC=$?
-}
-smb() { smbclient "//$ADDR/mail" -p "$PORT" -N -s "$S/smb.conf" -c "$1" 2>&1; }
-# The attributes a client sees, as smbclient shows them ("RHA (23)").
-seen_is() {
-    local now; now=$(smb "allinfo $1" | sed -n 's/^attributes: //p')
-    [ "$now" = "$2" ] || { echo "--- $1 shows [$now], expected [$2]"; return 1; }
 }
 BOX="$E2E_MAIL/OWNER"
 # Every message whole, each body line once: whole BODY...
@@ -188,7 +134,7 @@ STOP="$E2E_WORK/stop"
 for w in 1 2 3; do
     (
         for n in 1 2 3 4 5; do
-            "$PY" "$E2E_LIB/workstation.py" "$ADDR" "$PORT" "$S/smb.conf" "WS$w" send OWNER "W$w-$n" "W$w-$n body" 100 \
+            "$PY" "$E2E_LIB/workstation.py" "$SMB_ADDR" "$SMB_PORT" "$SMB_CONF" "WS$w" send OWNER "W$w-$n" "W$w-$n body" 100 \
                 >>"$E2E_WORK/ws$w.out" 2>&1 || echo "W$w-$n failed" >>"$E2E_WORK/failures"
         done
     ) &
