@@ -4,6 +4,7 @@
 
 #include "doctor/DirectoryChecks.h"
 #include "doctor/FileChecks.h"
+#include "doctor/SambaChecks.h"
 #include "frame/Text.h"
 #include "platform/Environment.h"
 
@@ -23,6 +24,8 @@ int RunDoctor(std::ostream& out, std::ostream& err) {
     Findings findings;
     const auto look = CheckDirectory(dir, findings);
     if (look && look->FilesVisible) CheckFiles(dir, look->Status, look->Private, findings);
+    if (look && look->FilesVisible) CheckLockClocks(dir, findings);
+    if (look) CheckSamba(dir, look->Private, findings);
     if (look && !look->FilesVisible)
         out << "This is a private mail directory; only root can look inside: run dirmail --doctor as root to "
                "check its files.\n";

@@ -34,13 +34,14 @@ using SpawnAttributes = SpawnSettings<posix_spawnattr_t, posix_spawnattr_init, p
 
 } // namespace
 
-SpawnResult SpawnAndWait(const char* program, bool searchPath, char* const argv[], int stdinFd) {
+SpawnResult SpawnAndWait(const char* program, bool searchPath, char* const argv[], int stdinFd, int stdoutFd) {
     SpawnActions actions;
     SpawnAttributes attributes;
     if (!actions.Get() || !attributes.Get()) return {ENOMEM, 0};
     if (stdinFd >= 0) ::posix_spawn_file_actions_adddup2(actions.Get(), stdinFd, STDIN_FILENO);
     else ::posix_spawn_file_actions_addopen(actions.Get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    ::posix_spawn_file_actions_addopen(actions.Get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (stdoutFd >= 0) ::posix_spawn_file_actions_adddup2(actions.Get(), stdoutFd, STDOUT_FILENO);
+    else ::posix_spawn_file_actions_addopen(actions.Get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     ::posix_spawn_file_actions_addopen(actions.Get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     // Every descriptor is opened close-on-exec; this closes whatever a
     // library opened without it.

@@ -123,6 +123,32 @@ check "skewed clock: delivered under the owner's lock" grep -q "Through a live l
 check "owner's run: ends" quit_session holder
 tmux -L "$E2E_TMUX" kill-session -t holder 2>/dev/null
 
+# --- what the doctor can tell -------------------------------------------
+# It reads the Samba configuration through testparm found on PATH (here one
+# that reads this test's smb.conf), and the clocks in the lock files.
+mkdir -p "$E2E_WORK/bin"
+printf '#!/bin/sh\nexec /usr/bin/testparm "$@" "%s"\n' "$E2E_WORK/testparm.conf" >"$E2E_WORK/bin/testparm"
+chmod +x "$E2E_WORK/bin/testparm"
+doctor() { OUT=$(MAIL="$E2E_MAIL" ID=OWNER PATH="$E2E_WORK/bin:$PATH" "$MAIL_BIN" --doctor 2>&1); RC=$?; }
+cp "$SMB_CONF" "$E2E_WORK/testparm.conf"
+doctor
+check "doctor: the share as README defines it is right" out_lacks "Samba share"
+sed 's/store dos attributes = yes/store dos attributes = no/; s/map archive = no/map archive = yes/; s/^  oplocks = no//' "$SMB_CONF" >"$E2E_WORK/testparm.conf"
+doctor
+check "doctor: attributes in permission bits named (code $RC)" eval '[ "$RC" -eq 1 ] &&
+    out_has "The Samba share [mail] ($E2E_MAIL) keeps the DOS attributes in permission bits (map archive)"'
+check "doctor: client caching named" out_has "lets its clients cache files (oplocks and SMB2 leases)"
+check "doctor: the cure given" out_has "in the share [mail] of smb.conf: oplocks = no, level2 oplocks = no"
+ws --offset 600 ws2 lock OWNER
+doctor
+check "doctor: a workstation's clock ten minutes off" \
+    out_has "by the clock of WS2's workstation, 10 minutes from this host's clock when it was written"
+rm -f "$BOX.LOK"
+ws ws2 lock OWNER
+doctor
+check "doctor: a workstation on the server's time is not named" out_lacks "by the clock of"
+rm -f "$BOX.LOK"
+
 # --- several workstations and Linux senders at once -----------------------
 # Three workstations and three Linux senders, five messages each, to one
 # mailbox while its owner reads and rewrites it on the server. A sender that
@@ -171,5 +197,8 @@ check "at once: the owner's runs were never refused for long" eval \
 check "at once: every message whole, none lost or doubled" whole "${EXPECTED[@]}"
 check "at once: no lock left" [ ! -e "$BOX.LOK" ]
 run_headless OWNER "Q"
-check "at once: at rest after the owner's last run" seen_is OWNER "RH (3)"
+# The workstations see the new-mail signal exactly while unread messages remain.
+REST="RH (3)"
+summary "$BOX" | cut -d'|' -f4 | grep -q U && REST="RHA (23)"
+check "at once: at rest after the owner's last run" seen_is OWNER "$REST"
 finish
