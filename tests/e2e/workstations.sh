@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# DOS workstations on a Samba share of the mail directory, as peers of this
-# program's runs on the server: the test client in lib/workstation.py locks,
-# appends and protects over a real SMB connection to a private smbd, while
-# Linux senders deliver and the owner reads and rewrites on the server.
+# DOS workstations (this program's DOS version) on a Samba share of the
+# mail directory, as peers of this program's runs on the server: the test
+# client in lib/workstation.py locks, appends and protects over a real SMB
+# connection to a private smbd, while Linux senders deliver and the owner
+# reads and rewrites on the server. What the doctor can tell of the share
+# and of the workstations' clocks.
 # Everything lands whole; each side's locks stand against the other; the
 # archive bit crosses the share both ways; a workstation whose clock is off
 # clears live locks, which is why the workstations must take their time from

@@ -1,16 +1,16 @@
 #!/usr/bin/python3
-"""A workstation of the DOS program, without NetWare, on an SMB share of the
-mail directory: it locks a mailbox with a lock file made by create-new and
-judged by the time of day in its entry, clears read-only, hidden and system,
-appends one message where the file's text ends, protects the mailbox again
-and deletes the lock file, each step over the wire (libsmbclient for the
+"""A workstation of this mail system's DOS version, without NetWare, on an
+SMB share of the mail directory: it locks a mailbox with a lock file made
+by create-new and judged by the time of day in its entry, clears
+read-only, hidden and system, appends one message where the file's text
+ends, protects the mailbox again and deletes the lock file, each step over the wire (libsmbclient for the
 files, smbclient for the attributes: libsmbclient's attribute calls cannot
 clear every bit, and its getxattr fails).
 
   workstation.py [--offset SECONDS] SERVER PORT CONF USER send NAME SUBJECT BODY [RETRIES]
   workstation.py [--offset SECONDS] SERVER PORT CONF USER lock NAME
 
-send prints what the DOS program prints on the addressee's status line and
+send prints what the DOS version prints on the addressee's status line and
 ends with 0 when delivered, 8 when the lock could not be had (after RETRIES
 more tries, 50 ms apart, as a user who sends again), 1 on a failure. lock
 makes NAME's lock file with an entry and leaves it (a workstation that holds
@@ -100,7 +100,7 @@ class Workstation:
         finally:
             f.close()
 
-    # The DOS program ignores a failed delete, which leaves its lock file to
+    # The DOS version ignores a failed delete, which leaves its lock file to
     # stand for five minutes when another workstation had it open just then
     # to read its entry; the client tries again for a while, so that a run
     # of many workstations shows everything else.
