@@ -5,7 +5,9 @@ by create-new and judged by the time of day in its entry, clears
 read-only, hidden and system, appends one message where the file's text
 ends, protects the mailbox again and deletes the lock file, each step over the wire (libsmbclient for the
 files, smbclient for the attributes: libsmbclient's attribute calls cannot
-clear every bit, and its getxattr fails).
+clear every bit, and its getxattr fails). The lock file is inspected through
+an open that denies every other opener, as the DOS version's is; Python's
+binding cannot ask for that, so that one open goes to libsmbclient itself.
 
   workstation.py [--offset SECONDS] SERVER PORT CONF USER send NAME SUBJECT BODY [RETRIES]
   workstation.py [--offset SECONDS] SERVER PORT CONF USER lock NAME
@@ -18,6 +20,7 @@ it, or stopped while it did). --offset puts the workstation's clock that far
 from the server's.
 """
 
+import ctypes
 import errno
 import os
 import subprocess
@@ -33,12 +36,81 @@ LAST_BLOCK = 128
 CTRL_Z = b"\x1a"
 
 
+SHAREMODE_DENY_ALL = 1
+AUTH = ctypes.CFUNCTYPE(None, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_void_p, ctypes.c_int,
+                        ctypes.c_void_p, ctypes.c_int, ctypes.c_void_p, ctypes.c_int)
+
+
+def fill(buffer, size, text):
+    data = text.encode()[:size - 1] + b"\0"
+    ctypes.memmove(buffer, data, len(data))
+
+
+@AUTH
+def guest(server, share, workgroup, wglen, user, userlen, password, pwlen):
+    fill(workgroup, wglen, "WORKGROUP")
+    fill(user, userlen, "guest")
+    fill(password, pwlen, "")
+
+
+class DenyAll:
+    """A libsmbclient context whose opens deny every other opener."""
+
+    def __init__(self):
+        lib = ctypes.CDLL("libsmbclient.so.0", use_errno=True)
+        lib.smbc_new_context.restype = ctypes.c_void_p
+        lib.smbc_init_context.restype = ctypes.c_void_p
+        lib.smbc_init_context.argtypes = [ctypes.c_void_p]
+        for setter in ("smbc_setFunctionAuthData", "smbc_setOptionOpenShareMode"):
+            getattr(lib, setter).argtypes = [ctypes.c_void_p, ctypes.c_void_p if setter.endswith("Data") else ctypes.c_int]
+        self.ctx = lib.smbc_new_context()
+        lib.smbc_setFunctionAuthData(self.ctx, ctypes.cast(guest, ctypes.c_void_p))
+        lib.smbc_setOptionOpenShareMode(self.ctx, SHAREMODE_DENY_ALL)
+        if not lib.smbc_init_context(self.ctx):
+            raise OSError(ctypes.get_errno(), "libsmbclient did not start")
+        def function(name, restype, *argtypes):
+            getter = getattr(lib, "smbc_getFunction" + name)
+            getter.restype = ctypes.c_void_p
+            getter.argtypes = [ctypes.c_void_p]
+            return ctypes.CFUNCTYPE(restype, ctypes.c_void_p, *argtypes, use_errno=True)(getter(self.ctx))
+        self.open_fn = function("Open", ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int, ctypes.c_uint)
+        self.read_fn = function("Read", ctypes.c_ssize_t, ctypes.c_void_p, ctypes.c_void_p, ctypes.c_size_t)
+        self.write_fn = function("Write", ctypes.c_ssize_t, ctypes.c_void_p, ctypes.c_char_p, ctypes.c_size_t)
+        self.lseek_fn = function("Lseek", ctypes.c_long, ctypes.c_void_p, ctypes.c_long, ctypes.c_int)
+        self.close_fn = function("Close", ctypes.c_int, ctypes.c_void_p)
+
+    def open(self, url):
+        """The open file, or None when it cannot be opened (someone has it open)."""
+        f = self.open_fn(self.ctx, url.encode(), os.O_RDWR, 0)
+        return DenyAllFile(self, f) if f else None
+
+
+class DenyAllFile:
+    def __init__(self, owner, handle):
+        self.owner, self.handle = owner, handle
+
+    def read(self, count):
+        buffer = ctypes.create_string_buffer(count)
+        n = self.owner.read_fn(self.owner.ctx, self.handle, buffer, count)
+        return buffer.raw[:max(n, 0)]
+
+    def seek(self, offset):
+        self.owner.lseek_fn(self.owner.ctx, self.handle, offset, os.SEEK_SET)
+
+    def write(self, data):
+        self.owner.write_fn(self.owner.ctx, self.handle, data, len(data))
+
+    def close(self):
+        self.owner.close_fn(self.owner.ctx, self.handle)
+
+
 class Workstation:
     def __init__(self, server, port, conf, user, offset):
         self.server, self.port, self.conf, self.user, self.offset = server, port, conf, user, offset
         self.ctx = smbc.Context()
         self.ctx.functionAuthData = lambda *_: ("WORKGROUP", "guest", "")
         self.url = "smb://%s:%s/mail/" % (server, port)
+        self.deny_all = DenyAll()
 
     def now(self):
         return time.localtime(time.time() + self.offset)
@@ -71,9 +143,8 @@ class Workstation:
             f.write(self.entry())
             f.close()
             return True
-        try:
-            f = self.ctx.open(lock_name, os.O_RDWR)
-        except (smbc.NoEntryError, smbc.PermissionError):
+        f = self.deny_all.open(lock_name)
+        if f is None:
             return False
         try:
             data = f.read(ENTRY_LIMIT)
