@@ -105,7 +105,7 @@ check "old workstation lock: no lock left" [ ! -e "$BOX.LOK" ]
 # the server's lets it stand.
 hold_owner_lock() {
     tmux_start holder OWNER
-    tmux_wait holder "From Linux" || return 1
+    tmux_wait holder "Quit Send" || return 1
     run_headless LINUX "" linux.txt OWNER
     tmux_keys holder q
     tmux_wait holder "You have more new messages waiting." && [ -e "$BOX.LOK" ]
@@ -117,13 +117,19 @@ check "live Linux lock: the holder shown" eval '[[ "$OUT" == "OWNER "*"Locked by
 check "live Linux lock: nothing delivered" eval '! grep -q "Not delivered" "$BOX"'
 check "live Linux lock: still there" [ -e "$BOX.LOK" ]
 # The workstations judge a lock by the time of day in its entry: one whose
-# clock or time zone is more than five minutes from the server's takes a
-# live lock for an old one.
-ws --offset 600 ws3 send OWNER "Skewed" "Through a live lock"
-check "skewed clock: the live lock cleared (code $RC)" eval '[ "$RC" -eq 0 ] && [[ "$OUT" == *"Locked by OWNER - Old lock cleared"* ]]'
-check "skewed clock: delivered under the owner's lock" grep -q "Through a live lock" "$BOX"
-check "owner's run: ends" quit_session holder
-tmux -L "$E2E_TMUX" kill-session -t holder 2>/dev/null
+# clock (ten minutes ahead) or time zone (an hour behind) is more than five
+# minutes from the server's takes a live lock for an old one.
+for offset in 600 -3600; do
+    if [ "$offset" != 600 ]; then
+        check "owner's run, again: holds its lock" hold_owner_lock
+    fi
+    ws --offset "$offset" ws3 send OWNER "Skewed" "Through a live lock $offset"
+    check "clock $offset s off: the live lock cleared (code $RC)" \
+        eval '[ "$RC" -eq 0 ] && [[ "$OUT" == *"Locked by OWNER - Old lock cleared"* ]]'
+    check "clock $offset s off: delivered under the owner's lock" grep -q "Through a live lock $offset" "$BOX"
+    check "owner's run: ends" quit_session holder
+    tmux -L "$E2E_TMUX" kill-session -t holder 2>/dev/null
+done
 
 # --- what the doctor can tell -------------------------------------------
 # It reads the Samba configuration through testparm found on PATH (here one
