@@ -48,9 +48,13 @@ list(APPEND gzipped ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
 add_custom_target(dirmail-docs ALL DEPENDS ${gzipped})
 
 set(docdir ${CMAKE_INSTALL_DATADIR}/doc/dirmail)
-install(FILES README.md LICENSE DESTINATION ${docdir})
-# Debian's copyright file is the licence as it is, never compressed.
+install(FILES README.md DESTINATION ${docdir})
+# The licence once, as Debian's copyright file: the licence as it is, never
+# compressed (a second copy under its own name is a duplicate to Debian).
 install(FILES LICENSE DESTINATION ${docdir} RENAME copyright)
+# What lintian would report wrongly about the binaries, with the reason.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME dirmail)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION ${docdir})
 
 set(CPACK_GENERATOR DEB)
@@ -70,7 +74,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "mail for a group of users sharing one mai
 # The summary is the synopsis; CPack indents this extended description as
 # Debian's control format wants, an empty line separating paragraphs.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "dirmail keeps one mailbox file per user in a shared directory, named by
-the MAIL variable. Users read, answer, copy, edit, print, file and delete
+the DIRMAIL variable. Users read, answer, copy, edit, print, file and delete
 messages on a text screen, send to user names, wildcards, logged-on users
 and distribution lists, attach a file for one addressee, and send a text
 file or standard input from the command line, from scripts and cron.

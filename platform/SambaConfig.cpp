@@ -6,7 +6,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "platform/Privilege.h"
 #include "platform/Spawn.h"
 #include "platform/UniqueFd.h"
 
@@ -14,6 +13,8 @@ namespace platform {
 namespace {
 
 constexpr const char* TestparmPath = "/usr/bin/testparm";
+// A hung testparm must not hang the doctor.
+constexpr int ListingTimeoutMs = 10000;
 
 std::string ReadFrom(int fd) {
     std::string text;
@@ -39,14 +40,16 @@ SambaListing ReadSambaConfig() {
         listing.Installed = false;
         return listing;
     }
-    const bool fixed = PrivateRun();
-    char program[] = "testparm", suppress[] = "-s", verbose[] = "-v";
-    char* argv[] = {program, suppress, verbose, nullptr};
-    SpawnResult run = SpawnAndWait(fixed ? TestparmPath : program, !fixed, argv, -1, out.get());
-    if (run.Err) {
+    const auto testparm = FindHelper("testparm", TestparmPath);
+    if (!testparm) {
         listing.Installed = false;
         return listing;
     }
+    char program[] = "testparm", suppress[] = "-s", verbose[] = "-v";
+    char* argv[] = {program, suppress, verbose, nullptr};
+    SpawnResult run = SpawnAndWait(testparm->c_str(), argv, {-1, out.get(), -1}, nullptr, ListingTimeoutMs);
+    listing.Installed = run.Err == 0;
+    if (run.Err || run.TimedOut) return listing;
     listing.Status = run.Status;
     listing.Text = ReadFrom(out.get());
     return listing;

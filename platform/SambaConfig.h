@@ -13,7 +13,7 @@ namespace platform {
 struct SambaListing {
     bool Installed = true;   // false: there is no testparm to ask
     int Status = 0;          // testparm's exit status (1: the configuration holds errors)
-    std::string Text;        // what it printed on standard output
+    std::string Text;        // what it printed on standard output (nothing when it hung)
 };
 
 SambaListing ReadSambaConfig();
