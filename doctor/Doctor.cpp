@@ -46,7 +46,9 @@ int RunDoctor(std::ostream& out, std::ostream& err) {
     const auto look = CheckDirectory(dir, setting.Name, findings);
     if (look && look->FilesVisible) CheckFiles(dir, look->Status, look->Private, findings);
     if (look && look->FilesVisible) CheckLockClocks(dir, findings);
-    if (look) CheckSamba(dir, look->Private, findings);
+    std::vector<std::string> shareNotes;
+    if (look) CheckSamba(dir, look->Private, findings, shareNotes);
+    for (const std::string& note : shareNotes) out << note << "\n";
     if (look && !look->FilesVisible)
         out << "This is a private mail directory; only root can look inside: run dirmail --doctor as root to "
                "check its files.\n";

@@ -131,7 +131,8 @@ std::vector<SambaShare> ParseSambaListing(std::string_view listing) {
     return shares;
 }
 
-void CheckSambaShares(const std::string& dir, bool privateSetUp, std::string_view listing, Findings& findings) {
+void CheckSambaShares(const std::string& dir, bool privateSetUp, std::string_view listing, Findings& findings,
+                      std::vector<std::string>& notes) {
     const std::string mailDir = Resolved(dir);
     for (const SambaShare& share : ParseSambaListing(listing)) {
         const std::string path = share.Value("path");
@@ -140,13 +141,18 @@ void CheckSambaShares(const std::string& dir, bool privateSetUp, std::string_vie
         if (path.empty() || path.find('%') != std::string::npos || IsYes(share.Value("printable")) ||
             (!share.Value("available").empty() && !IsYes(share.Value("available"))))
             continue;
-        if (Reaches(Resolved(path), mailDir)) CheckShare(share, dir, privateSetUp, findings);
+        if (!Reaches(Resolved(path), mailDir)) continue;
+        CheckShare(share, dir, privateSetUp, findings);
+        if (!privateSetUp)
+            notes.push_back("The Samba share [" + share.Name + "] reaches " + dir +
+                            ": its workstations must take their time from this host, in its time zone (they judge "
+                            "every lock by the time of day in its entry, and clear one more than five minutes off).");
     }
 }
 
-void CheckSamba(const std::string& dir, bool privateSetUp, Findings& findings) {
+void CheckSamba(const std::string& dir, bool privateSetUp, Findings& findings, std::vector<std::string>& notes) {
     const platform::SambaListing listing = platform::ReadSambaConfig();
-    if (listing.Installed) CheckSambaShares(dir, privateSetUp, listing.Text, findings);
+    if (listing.Installed) CheckSambaShares(dir, privateSetUp, listing.Text, findings, notes);
 }
 
 void CheckLockClocks(const std::string& dir, Findings& findings) {

@@ -24,10 +24,12 @@ struct SambaShare {
 std::vector<SambaShare> ParseSambaListing(std::string_view listing);
 
 // Findings about every share of Listing whose path is Dir (ending in "/")
-// or a directory above it.
-void CheckSambaShares(const std::string& dir, bool privateSetUp, std::string_view listing, Findings& findings);
+// or a directory above it, and for each such share of the shared-group
+// set-up a note of the rule its workstations' clocks must follow.
+void CheckSambaShares(const std::string& dir, bool privateSetUp, std::string_view listing, Findings& findings,
+                      std::vector<std::string>& notes);
 // The same on this host's configuration, when Samba is installed.
-void CheckSamba(const std::string& dir, bool privateSetUp, Findings& findings);
+void CheckSamba(const std::string& dir, bool privateSetUp, Findings& findings, std::vector<std::string>& notes);
 
 // Lock files whose entry gives a time of day more than a minute from when
 // the file was written, by this host's clock: their writer's clock or time

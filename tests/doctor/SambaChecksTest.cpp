@@ -24,9 +24,12 @@ const std::string Global = "[global]\n"
 
 const std::string ReadmeShare = "\tlevel2 oplocks = No\n\tmap archive = No\n\toplocks = No\n";
 
-std::vector<std::string> Problems(const std::string& shares, bool privateSetUp = false) {
+std::vector<std::string> Problems(const std::string& shares, bool privateSetUp = false,
+                                  std::vector<std::string>* notes = nullptr) {
     doctor::Findings findings;
-    doctor::CheckSambaShares("/srv/mail/", privateSetUp, Global + shares, findings);
+    std::vector<std::string> noted;
+    doctor::CheckSambaShares("/srv/mail/", privateSetUp, Global + shares, findings, noted);
+    if (notes) *notes = noted;
     std::vector<std::string> problems;
     for (const auto& finding : findings) problems.push_back(finding.Problem + " | " + finding.Fix);
     return problems;
@@ -60,8 +63,15 @@ TEST(SambaShares, OnlySharesThatReachTheMailDirectoryAreJudged) {
     for (const Case& c : cases) EXPECT_EQ(Problems(c.Section).size(), c.Findings) << c.Section;
 }
 
-TEST(SambaShares, TheShareAsReadmeDefinesItHasNoFinding) {
-    EXPECT_TRUE(Problems("[mail]\n\tpath = /srv/mail\n" + ReadmeShare).empty());
+TEST(SambaShares, TheShareAsReadmeDefinesItHasNoFindingButTheClockRule) {
+    std::vector<std::string> notes;
+    EXPECT_TRUE(Problems("[mail]\n\tpath = /srv/mail\n" + ReadmeShare, false, &notes).empty());
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find("[mail] reaches /srv/mail/: its workstations must take their time from this host"),
+              std::string::npos)
+        << notes[0];
+    Problems("[backup]\n\tpath = /srv/backup\n", false, &notes);
+    EXPECT_TRUE(notes.empty());
 }
 
 TEST(SambaShares, AttributesOutsideUserDosattribAreNamed) {
@@ -88,8 +98,10 @@ TEST(SambaShares, ClientCachingIsNamedWithItsCure) {
 }
 
 TEST(SambaShares, APrivateMailDirectoryMustNotBeShared) {
-    const auto problems = Problems("[mail]\n\tpath = /srv/mail\n" + ReadmeShare, true);
+    std::vector<std::string> notes;
+    const auto problems = Problems("[mail]\n\tpath = /srv/mail\n" + ReadmeShare, true, &notes);
     ASSERT_EQ(problems.size(), 1u);
+    EXPECT_TRUE(notes.empty());
     EXPECT_NE(problems[0].find("reaches the private mail directory /srv/mail/"), std::string::npos) << problems[0];
 }
 

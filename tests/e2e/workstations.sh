@@ -140,7 +140,8 @@ chmod +x "$E2E_WORK/bin/testparm"
 doctor() { OUT=$(MAIL="$E2E_MAIL" ID=OWNER PATH="$E2E_WORK/bin:$PATH" "$MAIL_BIN" --doctor 2>&1); RC=$?; }
 cp "$SMB_CONF" "$E2E_WORK/testparm.conf"
 doctor
-check "doctor: the share as README defines it is right" out_lacks "Samba share"
+check "doctor: the share as README defines it is right" out_lacks "The Samba share [mail] ($E2E_MAIL)"
+check "doctor: the clock rule for its workstations" out_has "The Samba share [mail] reaches $E2E_MAIL/: its workstations must take their time from this host"
 sed 's/store dos attributes = yes/store dos attributes = no/; s/map archive = no/map archive = yes/; s/^  oplocks = no//' "$SMB_CONF" >"$E2E_WORK/testparm.conf"
 doctor
 check "doctor: attributes in permission bits named (code $RC)" eval '[ "$RC" -eq 1 ] &&
