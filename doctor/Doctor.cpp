@@ -14,7 +14,7 @@ std::string MailDirectory() { return frame::MailDirectoryOf(platform::GetEnv("MA
 
 } // namespace
 
-int RunDoctor(std::ostream& out, std::ostream& err) {
+int RunDoctor(std::ostream& out, std::ostream& err, bool fix) {
     const std::string dir = MailDirectory();
     if (dir.empty()) {
         err << "Error 3: No MAIL variable specified.  Unable to continue\n";
@@ -22,17 +22,23 @@ int RunDoctor(std::ostream& out, std::ostream& err) {
     }
     Findings findings;
     const auto look = CheckDirectory(dir, findings);
-    if (look && look->FilesVisible) CheckFiles(dir, look->Status, look->Private, findings);
+    if (look && look->FilesVisible) CheckFiles(dir, look->Status, look->Private, fix, findings);
     if (look && !look->FilesVisible)
         out << "This is a private mail directory; only root can look inside: run dirmail --doctor as root to "
                "check its files.\n";
-    for (const Finding& finding : findings) out << finding.Problem << "\n    fix: " << finding.Fix << "\n";
-    if (findings.empty()) {
-        out << "No problems found in the mail directory " << dir << "\n";
+    size_t fixed = 0;
+    for (const Finding& finding : findings) {
+        out << finding.Problem << (finding.Fixed ? "\n    fixed: " : "\n    fix: ") << finding.Fix << "\n";
+        fixed += finding.Fixed ? 1 : 0;
+    }
+    const size_t left = findings.size() - fixed;
+    if (fixed > 0)
+        out << fixed << (fixed == 1 ? " problem" : " problems") << " fixed in the mail directory " << dir << "\n";
+    if (left == 0) {
+        if (fixed == 0) out << "No problems found in the mail directory " << dir << "\n";
         return 0;
     }
-    out << findings.size() << (findings.size() == 1 ? " problem" : " problems") << " found in the mail directory "
-        << dir << "\n";
+    out << left << (left == 1 ? " problem" : " problems") << " found in the mail directory " << dir << "\n";
     return ExitDoctorFindings;
 }
 

@@ -4,6 +4,7 @@
 
 #include "DeliveryFixture.h"
 #include "delivery/Compose.h"
+#include "platform/TermIo.h"
 
 namespace delivery::test {
 namespace {
@@ -127,6 +128,21 @@ TEST_F(DeliveryTest, WhatTheLimitsLeftOutIsCounted) {
         EXPECT_EQ(limits.EndedAtCtrlZ, c.atCtrlZ) << c.what;
         EXPECT_FALSE(limits.CountStopped) << c.what;
     }
+}
+
+// A hangup or break that came while the text was still flowing in ends a
+// send's read, however much text is at hand; a file read into the editor
+// is not a send and reads on.
+TEST_F(DeliveryTest, ASendsReadEndsAtAPendingHangupWithTextAtHand) {
+    const std::string path = Work.Slash() + "file.txt";
+    testsupport::WriteFile(path, NumberedFile(30));
+    store::LineList head;
+    TextLimits limits;
+    platform::SetHangupPending(true);
+    EXPECT_THROW(ReadTextLines(path, head, &limits), platform::Hangup);
+    ReadTextLines(path, head);
+    platform::SetHangupPending(false);
+    EXPECT_EQ(Lines(head), Numbered(23));
 }
 
 // Endless input ends the send all the same: the count stops at its bound
