@@ -150,6 +150,34 @@ check "--fix with an unreadable mailbox: the copy stays" [ -e "$D/1234ABCD.TMF" 
 check "--fix with an unreadable mailbox: the mailbox is the finding" finds "The mailbox $D/BOB cannot be read and written by its group."
 check "--fix without --doctor is an invalid switch" eval "MAIL='$D' ID=ann '$MAIL_BIN' --fix >/dev/null 2>&1; [ \$? -eq 7 ]"
 
+# --- a transfer send killed while it copies ------------------------------------
+# BOB's copy stays, offered by no message; once it is a day old --fix
+# removes it, and the copy ANN's message offers stays.
+healthy
+as_user ann sh -c "umask 002; : >'$D/BOB'"
+ANN_BEFORE=$(cat "$D/ANN")
+truncate -s 2G "$E2E_WORK/huge.bin"
+printf 's\x19ann\rBig\rt\rhuge.bin\rsee the file\x1bq' >"$E2E_WORK/keys"
+as_user ann sh -c "cd '$E2E_WORK' && MAIL='$D' ID=bob exec '$MAIL_BIN' <keys >/dev/null 2>&1" &
+shell=$!
+new_copies() { ls "$D" | grep -E '^[0-9A-F]{8}\.TMF$' | grep -vx 0000BEEF.TMF; }
+copy_growing() { local c; c=$(new_copies) && [ -s "$D/$c" ]; }
+wait_until copy_growing
+check "killed transfer send: it was copying" copy_growing
+# The program is the one child of the shell running as_user (it execs).
+sender=$(pgrep -P "$shell")
+kill -9 "$sender" 2>/dev/null; wait "$shell" 2>/dev/null
+rm -f "$E2E_WORK/huge.bin"
+ORPHAN=$D/$(new_copies)
+check "killed transfer send: ANN got nothing" [ "$(cat "$D/ANN")" = "$ANN_BEFORE" ]
+touch -d '2 days ago' "$ORPHAN"
+doctor ann
+check "killed transfer send: the doctor reports the copy" finds "The transfer copy $ORPHAN is offered by no message any more."
+doctor ann --fix
+check "killed transfer send: --fix ends with 0" [ "$RC" -eq 0 ]
+check "killed transfer send: --fix removed the copy" [ ! -e "$ORPHAN" ]
+check "killed transfer send: the offered copy stays" [ -e "$D/0000BEEF.TMF" ]
+
 # --- file systems that lack what the directory needs ------------------------------
 # Each mounts on the healthy directory in a mount namespace of its own (and
 # an IPC one, whose message queues nothing else sees); there the doctor runs
