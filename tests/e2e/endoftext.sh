@@ -94,22 +94,27 @@ check "yes: says the count stopped" grep -qxF \
 check "yes: the 23 lines arrive" eval '[ "$(summary "$M/ANN" | tail -n 1 | cut -d"|" -f6)" = "$(yes | head -n 23 | paste -sd/)" ]'
 
 # A signal while text still flows in ends the send: nothing is sent, code 11.
-# The text keeps coming, a line at a time, from a writer that never stops.
+# The text keeps coming, a long line at a time, from a writer that never
+# stops (the bounds are minutes away at its pace).
 cat >"$E2E_WORK/trickle.py" <<'PY'
 import sys, time
-while True:
-    sys.stdout.write("more text\n"); sys.stdout.flush(); time.sleep(0.002)
+line = "more text " * 100 + "\n"
+try:
+    while True:
+        sys.stdout.write(line); sys.stdout.flush(); time.sleep(0.002)
+except BrokenPipeError:
+    pass
 PY
+# More read than the 23 lines: the program is counting what it leaves out.
+counting() { [ "$(awk '/^rchar/ {print $2}' "/proc/$1/io" 2>/dev/null || echo 0)" -gt 200000 ]; }
 for sig in TERM INT HUP; do
     : >"$M/ANN"; set_attr "$M/ANN" 3
-    rm -f "$E2E_WORK/pid"
-    (cd "$E2E_WORK" && python3 trickle.py | { MAIL="$M" ID=fred "$MAIL_BIN" --quiet - ann 2>"$E2E_WORK/sig.err" & echo $! >"$E2E_WORK/pid"; wait $!; echo $? >"$E2E_WORK/rc"; }) &
+    rm -f "$E2E_WORK/pid" "$E2E_WORK/rc"
+    (cd "$E2E_WORK" && python3 trickle.py 2>/dev/null | { MAIL="$M" ID=fred "$MAIL_BIN" --quiet - ann <&0 2>"$E2E_WORK/sig.err" & echo $! >"$E2E_WORK/pid"; wait $!; echo $? >"$E2E_WORK/rc"; }) &
     pipeline=$!
     wait_until test -s "$E2E_WORK/pid"
     pid=$(cat "$E2E_WORK/pid")
-    # Reading: past the 23 lines, counting what is left out.
-    wait_until eval "[ \"\$(readlink /proc/$pid/exe)\" = '$(readlink -f "$MAIL_BIN")' ]"
-    sleep 0.5
+    check "SIG$sig while text flows: it was reading" wait_until counting "$pid"
     kill -"$sig" "$pid"
     wait_until eval "! kill -0 $pid 2>/dev/null"
     ended=$?
