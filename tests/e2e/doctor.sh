@@ -31,10 +31,12 @@ healthy() {
     as_user ann sh -c "umask 002; cat '$E2E_WORK/msg' >'$D/ANN'"
 }
 
-# doctor AS-USER [SWITCH...]: runs it; output in OUT, status in RC.
+# doctor AS-USER [ENV...]: runs it; output in OUT, status in RC.
+# DOCTOR_SWITCHES holds words that follow --doctor (--fix).
 doctor() {
     local who=$1; shift
-    OUT=$(as_user "$who" env "MAIL=$D" "$MAIL_BIN" --doctor "$@" 2>&1)
+    # shellcheck disable=SC2086  # the switches' words
+    OUT=$(as_user "$who" env "MAIL=$D" "$@" "$MAIL_BIN" --doctor ${DOCTOR_SWITCHES:-} 2>&1)
     RC=$?
 }
 finds() {   # finds TEXT: the output holds TEXT, and the run said so with 1
@@ -76,6 +78,33 @@ check "healthy: exit 0" [ "$RC" -eq 0 ]
 check "healthy: says so" grep -qF "No problems found in the mail directory $D/" <<<"$OUT"
 check "healthy: nothing changed, no scratch file left" [ "$(snapshot)" = "$BEFORE" ]
 kill "$holder" 2>/dev/null; wait "$holder" 2>/dev/null
+
+# --- printing on this host: told, never counted ------------------------------------
+# A host that cannot print is no fault of the directory: the program files
+# such messages in Print's place, and the doctor says so.
+mkdir -p "$E2E_WORK/lprbin" "$E2E_WORK/nolpr" "$E2E_WORK/printed"
+cp "$(dirname "${BASH_SOURCE[0]}")/lpr/lpr" "$(dirname "${BASH_SOURCE[0]}")/lpr/lpstat" "$E2E_WORK/lprbin/"
+chmod 755 "$E2E_WORK/lprbin" "$E2E_WORK/lprbin/"*
+chmod 777 "$E2E_WORK/printed"
+SPOOLER=("PATH=$E2E_WORK/lprbin:/usr/bin:/bin" "LPR_RECORD=$E2E_WORK/printed/jobs")
+printing_cases=(
+    "no destination|${SPOOLER[*]} LPSTAT_NONE=1|Note: printing is not possible on this host (no print destination), so filing"
+    "no lpr|PATH=$E2E_WORK/nolpr|Note: printing is not possible on this host (no lpr), so filing"
+    "a destination|${SPOOLER[*]}|"
+)
+healthy
+for row in "${printing_cases[@]}"; do
+    IFS='|' read -r what env_words note <<<"$row"
+    # shellcheck disable=SC2086  # the variables' words
+    doctor ann $env_words
+    check "printing, $what: the healthy directory still ends with 0" [ "$RC" -eq 0 ]
+    if [ -n "$note" ]; then
+        check "printing, $what: noted" grep -qF -- "$note" <<<"$OUT"
+        check "printing, $what: with the way to print" grep -q "^    to print: " <<<"$OUT"
+    else
+        check "printing, $what: nothing said" eval '! grep -q "printing" <<<"$OUT"'
+    fi
+done
 
 # --- one finding each -----------------------------------------------------------
 # case: SETUP (shell, run as root after healthy), USER, EXTRA ENV, the
@@ -137,7 +166,7 @@ check "doctor without --fix: reports the forgotten copy" finds "The transfer cop
 check "doctor without --fix: removes nothing" [ -e "$D/1234ABCD.TMF" ]
 check "doctor: a copy offered behind a Ctrl-Z is no finding" eval "! grep -qF 0000CAFE <<<\"\$OUT\""
 BEFORE=$(snapshot | grep -v 1234ABCD)
-doctor ann --fix
+DOCTOR_SWITCHES=--fix doctor ann
 check "--fix: exit 0 once the copy is gone" [ "$RC" -eq 0 ]
 check "--fix: says what it removed" fixed_by "The transfer copy $D/1234ABCD.TMF is offered" "fixed: rm $D/1234ABCD.TMF"
 check "--fix: the forgotten copy is gone" [ ! -e "$D/1234ABCD.TMF" ]
@@ -145,7 +174,7 @@ check "--fix: everything else is as it was" [ "$(snapshot)" = "$BEFORE" ]
 # A mailbox that cannot be read whole might offer the copy: nothing goes.
 fix_setup
 chmod 600 "$D/BOB"; chown root "$D/BOB"
-doctor ann --fix
+DOCTOR_SWITCHES=--fix doctor ann
 check "--fix with an unreadable mailbox: the copy stays" [ -e "$D/1234ABCD.TMF" ]
 check "--fix with an unreadable mailbox: the mailbox is the finding" finds "The mailbox $D/BOB cannot be read and written by its group."
 check "--fix without --doctor is an invalid switch" eval "MAIL='$D' ID=ann '$MAIL_BIN' --fix >/dev/null 2>&1; [ \$? -eq 7 ]"
@@ -173,7 +202,7 @@ check "killed transfer send: ANN got nothing" [ "$(cat "$D/ANN")" = "$ANN_BEFORE
 touch -d '2 days ago' "$ORPHAN"
 doctor ann
 check "killed transfer send: the doctor reports the copy" finds "The transfer copy $ORPHAN is offered by no message any more."
-doctor ann --fix
+DOCTOR_SWITCHES=--fix doctor ann
 check "killed transfer send: --fix ends with 0" [ "$RC" -eq 0 ]
 check "killed transfer send: --fix removed the copy" [ ! -e "$ORPHAN" ]
 check "killed transfer send: the offered copy stays" [ -e "$D/0000BEEF.TMF" ]
