@@ -9,6 +9,7 @@
 
 #include "platform/Faults.h"
 #include "platform/MailDirAt.h"
+#include "platform/Stale.h"
 #include "platform/UniqueFd.h"
 
 namespace platform {
@@ -80,7 +81,9 @@ int OpenRegularForReading(const std::string& path, UniqueFd& out, struct stat& s
 
 } // namespace
 
-ReadResult ReadWholeFile(const std::string& path) {
+namespace {
+
+ReadResult ReadWholeOnce(const std::string& path) {
     ReadResult result;
     UniqueFd fd;
     struct stat st {};
@@ -107,6 +110,18 @@ ReadResult ReadWholeFile(const std::string& path) {
     data.resize(have);
     result.Id.Size = have;
     return result;
+}
+
+} // namespace
+
+ReadResult ReadWholeFile(const std::string& path) {
+    // A file replaced meanwhile is read again whole from a fresh open: going
+    // on at the old offset would join two versions.
+    StaleRetry retry;
+    for (;;) {
+        ReadResult result = ReadWholeOnce(path);
+        if (!retry.Again(result.Error)) return result;
+    }
 }
 
 int TryOpenForReading(const std::string& path) {
@@ -201,7 +216,13 @@ int FileReplacement::Finish(void (*beforeRename)(const std::string&, void*), voi
     fd_ = -1;
     if (::close(fd) != 0) return error_ = errno;
     if (beforeRename) beforeRename(temp_, ctx);
-    if (Faulted(FaultPoint::Rename) || at::Rename(temp_, path_) != 0) return error_ = errno;
+    // A rename that met a name another host had replaced did nothing.
+    StaleRetry retry;
+    for (;;) {
+        if (Faulted(FaultPoint::Rename)) return error_ = errno;
+        if (at::Rename(temp_, path_) == 0) break;
+        if (!retry.Again(errno)) return error_ = errno;
+    }
     temp_.clear();
     SyncDirectoryOf(path_);
     return 0;
@@ -215,19 +236,34 @@ int ReplaceFile(const std::string& path, const std::string& tempPath, std::strin
     return file.Finish(beforeRename, ctx);
 }
 
-std::optional<std::string> ReadRange(const std::string& path, uint64_t offset, uint64_t count) {
+namespace {
+
+int ReadRangeOnce(const std::string& path, uint64_t offset, std::string& data) {
     UniqueFd fd;
     struct stat st {};
-    if (OpenRegularForReading(path, fd, st)) return std::nullopt;
-    std::string data(static_cast<size_t>(count), '\0');
+    if (int err = OpenRegularForReading(path, fd, st)) return err;
+    const size_t count = data.size();
     size_t done = 0;
     while (done < count) {
         ssize_t n = ::pread(fd.get(), data.data() + done, count - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return std::nullopt;
+        if (n < 0) return errno;
+        if (n == 0) return EIO;   // shorter than expected
         done += static_cast<size_t>(n);
     }
-    return data;
+    return 0;
+}
+
+} // namespace
+
+std::optional<std::string> ReadRange(const std::string& path, uint64_t offset, uint64_t count) {
+    std::string data(static_cast<size_t>(count), '\0');
+    StaleRetry retry;
+    for (;;) {
+        const int err = ReadRangeOnce(path, offset, data);
+        if (err == 0) return data;
+        if (!retry.Again(err)) return std::nullopt;
+    }
 }
 
 int RemoveFile(const std::string& path) { return at::Unlink(path) == 0 ? 0 : errno; }

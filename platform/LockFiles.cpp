@@ -15,6 +15,7 @@
 
 #include "platform/Faults.h"
 #include "platform/MailDirAt.h"
+#include "platform/Stale.h"
 
 namespace platform {
 namespace {
@@ -280,16 +281,31 @@ long ProcessId() {
     return cachedPid;
 }
 
-DenyAllOpen OpenLockDenyAll(const std::string& lockPath) {
+namespace {
+
+// One try of the deny-all open; Err is ESTALE when the file opened was
+// replaced by another host before it could be flocked.
+DenyAllOpen OpenDenyAllOnce(const std::string& lockPath, int& err) {
     DenyAllOpen result;
+    err = 0;
     // Never through a symbolic link: the entry would be written into
     // whatever file the link names.
     UniqueFd fd(at::Open(lockPath, O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
-    if (!fd) return result;
+    if (!fd) {
+        err = errno;
+        return {};
+    }
     struct stat opened {}, named {};
-    if (::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return result;
+    if (::fstat(fd.get(), &opened) != 0) {
+        err = errno;
+        return {};
+    }
+    if (!S_ISREG(opened.st_mode)) return result;
     bool flocked = ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0;
-    if (!flocked && errno != EWOULDBLOCK) return result;
+    if (!flocked && errno != EWOULDBLOCK) {
+        err = errno;
+        return {};
+    }
     // A name that no longer names the file opened: its holder has just
     // released it, or another run has just replaced it.
     if (at::Stat(lockPath, named, false) != 0) return result;
@@ -297,6 +313,17 @@ DenyAllOpen OpenLockDenyAll(const std::string& lockPath) {
     result.Result = flocked ? DenyAll::Opened : DenyAll::Held;
     result.Fd = std::move(fd);
     return result;
+}
+
+} // namespace
+
+DenyAllOpen OpenLockDenyAll(const std::string& lockPath) {
+    StaleRetry retry;
+    for (;;) {
+        int err = 0;
+        DenyAllOpen result = OpenDenyAllOnce(lockPath, err);
+        if (result.Result != DenyAll::Failed || !retry.Again(err)) return result;
+    }
 }
 
 void ReleaseLockFile(const std::string& lockPath, UniqueFd fd) {
