@@ -59,6 +59,14 @@ std::string ReadAll(const char* path) {
     return text;
 }
 
+// Where a symbolic link points; empty when it cannot be read (a process of
+// another user).
+std::string LinkText(const std::string& path) {
+    char target[256];
+    const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+    return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
+}
+
 std::map<std::string, bool>& Answers() {
     static std::map<std::string, bool> answers;
     return answers;
@@ -150,6 +158,10 @@ std::optional<std::vector<std::string>> FuseClientArguments(const MountEntry& mo
         ::close(opened);
         return std::nullopt;
     }
+    // Mounts of the same point in other mount namespaces have clients of
+    // their own: one seen in another namespace is not this mount's.
+    const std::string ownNamespace = LinkText("/proc/self/ns/mnt");
+    std::optional<std::vector<std::string>> unsure;
     while (const dirent* entry = ::readdir(listing.get())) {
         const std::string_view name = entry->d_name;
         if (name.empty() || name.find_first_not_of("0123456789") != std::string_view::npos) continue;
@@ -164,9 +176,12 @@ std::optional<std::vector<std::string>> FuseClientArguments(const MountEntry& mo
         if (arguments.size() < 2 || arguments.back() != mount.MountPoint) continue;
         const std::string& first = arguments.front();
         const std::string base = first.substr(first.find_last_of('/') + 1);
-        if (base == program) return arguments;
+        if (base != program) continue;
+        const std::string space = LinkText("/proc/" + std::string(name) + "/ns/mnt");
+        if (!space.empty() && space == ownNamespace) return arguments;
+        if (space.empty() && !unsure) unsure = std::move(arguments);
     }
-    return std::nullopt;
+    return unsure;
 }
 
 bool FlockReachesEveryHostFor(const std::string& dir) {
