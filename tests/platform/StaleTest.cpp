@@ -1,0 +1,72 @@
+// A file another host replaced answers ESTALE for a while: reads by name
+// are done again from the start, a bounded number of times, and only
+// ESTALE is retried.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "platform/BlockIo.h"
+#include "platform/Faults.h"
+#include "platform/Files.h"
+#include "platform/Pause.h"
+#include "platform/Stale.h"
+#include "tests/support/TestSupport.h"
+
+namespace platform {
+namespace {
+
+class StaleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetPauseHook([this](std::chrono::microseconds length) {
+            ++pauses;
+            waited += length;
+        });
+        testsupport::WriteFile(path, "first version of the mailbox\r\n");
+    }
+    void TearDown() override {
+        SetPauseHook({});
+        ClearFaults();
+    }
+    testsupport::TempDir dir;
+    std::string path = dir.Slash() + "FRED";
+    int pauses = 0;
+    std::chrono::microseconds waited{0};
+};
+
+TEST_F(StaleTest, AWholeReadIsDoneAgainUntilTheNameReachesTheNewFile) {
+    ScopedFault stale(FaultPoint::Read, ESTALE, 0, 3);
+    ReadResult read = ReadWholeFile(path);
+    EXPECT_EQ(read.Error, 0);
+    EXPECT_EQ(read.Data, "first version of the mailbox\r\n");
+    EXPECT_EQ(pauses, 3);
+}
+
+TEST_F(StaleTest, ARangeIsReadAgainFromAFreshOpen) {
+    ScopedFault stale(FaultPoint::Read, ESTALE, 0, 2);
+    EXPECT_EQ(ReadRange(path, 6, 7), "version");
+    EXPECT_EQ(pauses, 2);
+}
+
+TEST_F(StaleTest, ESTALEThatLastsIsAFailureAfterAboutTwoSeconds) {
+    ScopedFault stale(FaultPoint::Read, ESTALE, 0, 1000);
+    EXPECT_EQ(ReadWholeFile(path).Error, ESTALE);
+    EXPECT_EQ(pauses, StaleRetry::Tries - 1);
+    EXPECT_GT(waited, std::chrono::milliseconds(1500));
+    EXPECT_LT(waited, std::chrono::milliseconds(5000));
+}
+
+TEST_F(StaleTest, OtherFailuresAreNotRetried) {
+    for (int err : {EIO, EACCES, ENOENT}) {
+        ScopedFault failure(FaultPoint::Read, err);
+        EXPECT_EQ(ReadWholeFile(path).Error, err);
+        ClearFaults();
+    }
+    EXPECT_EQ(pauses, 0);
+    EXPECT_EQ(ReadWholeFile(dir.Slash() + "NOBODY").Error, ENOENT);
+    EXPECT_EQ(pauses, 0);
+}
+
+} // namespace
+} // namespace platform
