@@ -236,34 +236,24 @@ int ReplaceFile(const std::string& path, const std::string& tempPath, std::strin
     return file.Finish(beforeRename, ctx);
 }
 
-namespace {
-
-int ReadRangeOnce(const std::string& path, uint64_t offset, std::string& data) {
+std::optional<std::string> ReadRange(const std::string& path, uint64_t offset, uint64_t count, const FileId& of) {
+    // Only from the file the caller looked at: another that has taken its
+    // name meanwhile (another host's rewrite) is another version, and its
+    // bytes at this offset would be joined to what the caller read before.
     UniqueFd fd;
     struct stat st {};
-    if (int err = OpenRegularForReading(path, fd, st)) return err;
-    const size_t count = data.size();
+    if (OpenRegularForReading(path, fd, st)) return std::nullopt;
+    if (static_cast<uint64_t>(st.st_dev) != of.Device || static_cast<uint64_t>(st.st_ino) != of.Inode)
+        return std::nullopt;
+    std::string data(static_cast<size_t>(count), '\0');
     size_t done = 0;
     while (done < count) {
         ssize_t n = ::pread(fd.get(), data.data() + done, count - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) return EIO;   // shorter than expected
+        if (n <= 0) return std::nullopt;
         done += static_cast<size_t>(n);
     }
-    return 0;
-}
-
-} // namespace
-
-std::optional<std::string> ReadRange(const std::string& path, uint64_t offset, uint64_t count) {
-    std::string data(static_cast<size_t>(count), '\0');
-    StaleRetry retry;
-    for (;;) {
-        const int err = ReadRangeOnce(path, offset, data);
-        if (err == 0) return data;
-        if (!retry.Again(err)) return std::nullopt;
-    }
+    return data;
 }
 
 int RemoveFile(const std::string& path) { return at::Unlink(path) == 0 ? 0 : errno; }

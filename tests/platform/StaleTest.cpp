@@ -43,10 +43,15 @@ TEST_F(StaleTest, AWholeReadIsDoneAgainUntilTheNameReachesTheNewFile) {
     EXPECT_EQ(pauses, 3);
 }
 
-TEST_F(StaleTest, ARangeIsReadAgainFromAFreshOpen) {
-    ScopedFault stale(FaultPoint::Read, ESTALE, 0, 2);
-    EXPECT_EQ(ReadRange(path, 6, 7), "version");
-    EXPECT_EQ(pauses, 2);
+TEST_F(StaleTest, ARangeIsReadOnlyFromTheFileLookedAt) {
+    const FileId seen = *IdOf(path);
+    EXPECT_EQ(ReadRange(path, 6, 7, seen), "version");
+    // Replaced meanwhile: its bytes at that offset belong to another
+    // version, and the caller reads it whole instead.
+    testsupport::WriteFile(path + ".NEW", "other version of the mailbox\r\n");
+    ASSERT_EQ(RenameFile(path + ".NEW", path), 0);
+    EXPECT_EQ(ReadRange(path, 6, 7, seen), std::nullopt);
+    EXPECT_EQ(ReadRange(path, 6, 7, *IdOf(path)), "version");
 }
 
 TEST_F(StaleTest, ESTALEThatLastsIsAFailureAfterAboutTwoSeconds) {
