@@ -125,9 +125,13 @@ ReadResult ReadWholeFile(const std::string& path) {
 }
 
 int TryOpenForReading(const std::string& path) {
-    UniqueFd fd;
-    struct stat st {};
-    return OpenRegularForReading(path, fd, st);
+    StaleRetry retry;
+    for (;;) {
+        UniqueFd fd;
+        struct stat st {};
+        const int err = OpenRegularForReading(path, fd, st);
+        if (!retry.Again(err)) return err;
+    }
 }
 
 int CreateExclusive(const std::string& path) {

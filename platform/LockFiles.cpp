@@ -249,8 +249,13 @@ void SweepUniqueLockFiles(const std::string& lockPath) {
             continue;
         }
         if (S_ISREG(st.st_mode)) {
-            // A run that is still making its lock holds the flock.
-            UniqueFd fd(at::Open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+            // A run that is still making its lock holds the flock. Opened
+            // for writing where the file allows: NFS keeps flock as a lock
+            // the server holds, which a file opened only for reading cannot
+            // take exclusively.
+            const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+            UniqueFd fd(at::Open(path, O_RDWR | flags));
+            if (!fd && errno == EACCES) fd.reset(at::Open(path, O_RDONLY | flags));
             if (!fd || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || !Names(path, fd.get())) continue;
         }
         at::Unlink(path);
