@@ -288,33 +288,37 @@ long ProcessId() {
 
 namespace {
 
-// One try of the deny-all open; Err is ESTALE when the file opened was
+// One try of the deny-all open; Stale is set when the file opened was
 // replaced by another host before it could be flocked.
-DenyAllOpen OpenDenyAllOnce(const std::string& lockPath, int& err) {
+DenyAllOpen OpenDenyAllOnce(const std::string& lockPath, bool& stale) {
     DenyAllOpen result;
-    err = 0;
+    stale = false;
     // Never through a symbolic link: the entry would be written into
     // whatever file the link names.
     UniqueFd fd(at::Open(lockPath, O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
     if (!fd) {
-        err = errno;
-        return {};
+        result.Err = errno;
+        stale = errno == ESTALE;
+        return result;
     }
     struct stat opened {}, named {};
     if (::fstat(fd.get(), &opened) != 0) {
-        err = errno;
-        return {};
+        stale = errno == ESTALE;
+        return result;
     }
     if (!S_ISREG(opened.st_mode)) return result;
     bool flocked = ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0;
     if (!flocked && errno != EWOULDBLOCK) {
-        err = errno;
-        return {};
+        stale = errno == ESTALE;
+        return result;
     }
     // A name that no longer names the file opened: its holder has just
     // released it, or another run has just replaced it.
     if (at::Stat(lockPath, named, false) != 0) return result;
     if (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) return result;
+    // A file with other names is never judged or written: a run swaps it out
+    // (CreateLockFile) unless its holder keeps the flock.
+    if (flocked && named.st_nlink > 1) return result;
     result.Result = flocked ? DenyAll::Opened : DenyAll::Held;
     result.Fd = std::move(fd);
     return result;
@@ -325,9 +329,9 @@ DenyAllOpen OpenDenyAllOnce(const std::string& lockPath, int& err) {
 DenyAllOpen OpenLockDenyAll(const std::string& lockPath) {
     StaleRetry retry;
     for (;;) {
-        int err = 0;
-        DenyAllOpen result = OpenDenyAllOnce(lockPath, err);
-        if (result.Result != DenyAll::Failed || !retry.Again(err)) return result;
+        bool stale = false;
+        DenyAllOpen result = OpenDenyAllOnce(lockPath, stale);
+        if (result.Result != DenyAll::Failed || !stale || !retry.Again(ESTALE)) return result;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include "platform/MailDirAt.h"
 #include "platform/Stale.h"
 #include "platform/UniqueFd.h"
 
@@ -16,7 +17,7 @@ LockHolder HolderOnce(const std::string& lockPath, int& err) {
     err = 0;
     // Read-only and never through a link: nothing is written, and a shared
     // flock for an instant is all a waiting run could notice.
-    UniqueFd fd(::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+    UniqueFd fd(at::Open(lockPath, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
     if (!fd) return err = errno, LockHolder::Unknown;
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return err = errno, LockHolder::Unknown;
