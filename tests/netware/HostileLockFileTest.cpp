@@ -165,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
                 false, "10:29:00  Locked by BOB", true},
         Hostile{"TagWhoseCopyDoesNotMatchWhereFlockReachesEveryHost",
                 [](auto& lock, auto&) { WriteFile(lock, Bob + Tag("0f0e0d0c-0000-4000-8000-000000000001", 4242, "10:29:00 BO")); },
-                false, false, false, "10:29:00  Locked by BOB", true}));
+                false, false, false, "10:29:00  Locked by BOB", true}),
+    [](const auto& info) { return std::string(info.param.What); });
 
 // A live holder keeps its flock: whatever its file holds (a valid tag of
 // this boot, garbage), the lock stands and the file is not changed.
