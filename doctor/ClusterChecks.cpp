@@ -51,7 +51,8 @@ std::optional<std::string> ArgumentValue(const std::vector<std::string>& argumen
 }
 
 bool IsZero(const std::optional<std::string>& value) {
-    return value && !value->empty() && std::all_of(value->begin(), value->end(), [](char c) { return c == '0' || c == '.'; });
+    return value && !value->empty() &&
+           std::all_of(value->begin(), value->end(), [](char c) { return c == '0' || c == '.'; });
 }
 
 void Gluster(const std::string& dir, const platform::MountEntry& mount, Notes& notes, Findings& findings) {

@@ -215,7 +215,8 @@ LockFileHold TakeLockFile(const std::string& lockName, bool leaveStale, bool qui
     case platform::DenyAll::Held:
         // A live holder keeps its flock, so the lock stands whoever holds it;
         // its entry still tells the user who that is.
-        if (LockContents found = Inspect(opened.Fd.get(), lockName); !found.Entry.empty()) ShowEntry(found.Entry, quiet);
+        if (LockContents found = Inspect(opened.Fd.get(), lockName); !found.Entry.empty())
+            ShowEntry(found.Entry, quiet);
         break;
     case platform::DenyAll::Failed:
         // A lock file nobody holds that this user may not write (made with a

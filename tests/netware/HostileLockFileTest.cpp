@@ -102,6 +102,7 @@ TEST_P(HostileLockFile, IsResolvedWithoutFollowingIt) {
 }
 
 const std::string Bob = Entry("10:29:00", "BOB");
+const std::string OtherBoot = "0f0e0d0c-0000-4000-8000-000000000001";   // a host's that is not this one
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileLockFile,
@@ -155,16 +156,16 @@ INSTANTIATE_TEST_SUITE_P(
         // Where flock reaches every host, a free flock proves the holder
         // gone wherever it ran: a valid tag of another boot is taken at once.
         Hostile{"TagOfAnotherBootWhereFlockReachesEveryHost",
-                [](auto& lock, auto&) { WriteFile(lock, Bob + Tag("0f0e0d0c-0000-4000-8000-000000000001", 4242, "10:29:00 BOB")); },
+                [](auto& lock, auto&) { WriteFile(lock, Bob + Tag(OtherBoot, 4242, "10:29:00 BOB")); },
                 false, true, true, "10:29:00  Locked by BOB - Old lock cleared", true},
         Hostile{"TagOfAnotherBootWhereFlockReachesEveryHostOnAList",
-                [](auto& lock, auto&) { WriteFile(lock, Bob + Tag("0f0e0d0c-0000-4000-8000-000000000001", 4242, "10:29:00 BOB")); },
+                [](auto& lock, auto&) { WriteFile(lock, Bob + Tag(OtherBoot, 4242, "10:29:00 BOB")); },
                 true, true, true, "10:29:00  Locked by BOB - Old lock cleared", true},
         // A workstation or an older copy writes no tag: its fresh lock stands.
         Hostile{"NoTagWhereFlockReachesEveryHost", [](auto& lock, auto&) { WriteFile(lock, Bob); }, false, false,
                 false, "10:29:00  Locked by BOB", true},
         Hostile{"TagWhoseCopyDoesNotMatchWhereFlockReachesEveryHost",
-                [](auto& lock, auto&) { WriteFile(lock, Bob + Tag("0f0e0d0c-0000-4000-8000-000000000001", 4242, "10:29:00 BO")); },
+                [](auto& lock, auto&) { WriteFile(lock, Bob + Tag(OtherBoot, 4242, "10:29:00 BO")); },
                 false, false, false, "10:29:00  Locked by BOB", true}),
     [](const auto& info) { return std::string(info.param.What); });
 
