@@ -333,7 +333,7 @@ DenyAllOpen OpenDenyAllOnce(const std::string& lockPath, bool& stale) {
         return result;
     }
     if (!S_ISREG(opened.st_mode)) return result;
-    bool flocked = ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0;
+    bool flocked = !Faulted(FaultPoint::LockDenyAll) && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0;
     if (!flocked && errno != EWOULDBLOCK) {
         stale = errno == ESTALE;
         return result;

@@ -1,6 +1,6 @@
 // A file another host replaced answers ESTALE for a while: reads by name
-// are done again from the start, a bounded number of times, and only
-// ESTALE is retried.
+// are done again from the start and a lock file is opened again, a bounded
+// number of times, and only ESTALE is retried.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include "platform/BlockIo.h"
 #include "platform/Faults.h"
 #include "platform/Files.h"
+#include "platform/LockFiles.h"
 #include "platform/Pause.h"
 #include "platform/Stale.h"
 #include "tests/support/TestSupport.h"
@@ -71,6 +72,22 @@ TEST_F(StaleTest, OtherFailuresAreNotRetried) {
     EXPECT_EQ(pauses, 0);
     EXPECT_EQ(ReadWholeFile(dir.Slash() + "NOBODY").Error, ENOENT);
     EXPECT_EQ(pauses, 0);
+}
+
+// The flock of a lock file that another host replaced answers ESTALE: the
+// file is opened again by name and judged; any other failure of the flock
+// leaves the lock file unjudged at once.
+TEST_F(StaleTest, ALockFileIsOpenedAgainAfterESTALEFromItsFlock) {
+    const std::string lock = dir.Slash() + "FRED.LOK";
+    testsupport::WriteFile(lock, "10:30:00  Locked by ANN");
+    {
+        ScopedFault stale(FaultPoint::LockDenyAll, ESTALE, 0, 2);
+        EXPECT_EQ(OpenLockDenyAll(lock).Result, DenyAll::Opened);
+        EXPECT_EQ(pauses, 2);
+    }
+    ScopedFault failure(FaultPoint::LockDenyAll, EIO);
+    EXPECT_EQ(OpenLockDenyAll(lock).Result, DenyAll::Failed);
+    EXPECT_EQ(pauses, 2);
 }
 
 } // namespace
