@@ -84,6 +84,13 @@ TagOrigin OriginOfTag(std::string_view bytes, size_t nul) {
     return !own.empty() && boot == own ? TagOrigin::ThisBoot : TagOrigin::OtherBoot;
 }
 
+bool HolderMayLiveElsewhere(std::string_view bytes, const platform::MountEntry& mount) {
+    if (platform::KindOfMount(mount) == platform::ClusterKind::Local || platform::FlockReachesEveryHost(mount))
+        return false;
+    const size_t nul = bytes.substr(0, 79).find('\0');
+    return nul != std::string_view::npos && OriginOfTag(bytes, nul) == TagOrigin::OtherBoot;
+}
+
 std::string TaggedLockEntry() {
     const std::string entry = LockEntry();
     return entry + LockTag(entry);

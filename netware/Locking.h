@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/MountInfo.h"
 #include "platform/UniqueFd.h"
 
 namespace netware {
@@ -46,6 +47,10 @@ std::string LockTag(std::string_view entry);
 // workstation, an older copy of the program, a damaged file).
 enum class TagOrigin { None, ThisBoot, OtherBoot };
 TagOrigin OriginOfTag(std::string_view bytes, size_t nul);
+// Whether a lock file whose flock is free, with these first bytes, may still
+// have a live holder that this host cannot see: one tagged on another host,
+// on a network file system (Mount) whose flock stays on each host.
+bool HolderMayLiveElsewhere(std::string_view bytes, const platform::MountEntry& mount);
 // LockEntry followed by its tag: what this run writes into a lock file.
 std::string TaggedLockEntry();
 // Whether Entry (up to and including its NUL) is a lock of the user Name:
