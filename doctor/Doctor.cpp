@@ -5,6 +5,7 @@
 #include "doctor/ClusterChecks.h"
 #include "doctor/DirectoryChecks.h"
 #include "doctor/FileChecks.h"
+#include "doctor/SambaChecks.h"
 #include "doctor/VariableChecks.h"
 #include "frame/Text.h"
 #include "platform/Environment.h"
@@ -45,6 +46,10 @@ int RunDoctor(std::ostream& out, std::ostream& err) {
     for (const std::string& note : notes) out << note << "\n";
     const auto look = CheckDirectory(dir, setting.Name, findings);
     if (look && look->FilesVisible) CheckFiles(dir, look->Status, look->Private, findings);
+    if (look && look->FilesVisible) CheckLockClocks(dir, findings);
+    std::vector<std::string> shareNotes;
+    if (look) CheckSamba(dir, look->Private, findings, shareNotes);
+    for (const std::string& note : shareNotes) out << note << "\n";
     Notes fileSystem;
     if (look) CheckClusterFileSystem(dir, look->FileSystem, fileSystem, findings);
     if (look && !look->FilesVisible)
