@@ -53,10 +53,11 @@ TEST_F(SeveralRuns, MailArrivingAfterAnotherRunRewroteIsNotLost) {
     });
     Deliver(Msg("m3", {}, "U"));   // two messages again: skipping two would lose m3
     store::RewriteMailbox();
-    EXPECT_EQ(FileSorted(), (Subjects{"m1", "m2", "m3"}));
+    // B's deletion stands.
+    EXPECT_EQ(FileSorted(), (Subjects{"m2", "m3"}));
     EXPECT_EQ(store::Current().Subject, "m3");
     EXPECT_EQ(store::UnreadCount, 1);
-    EXPECT_EQ(store::MessageCount, 3);
+    EXPECT_EQ(store::MessageCount, 2);
 }
 
 TEST_F(SeveralRuns, WhatThisRunDeletedStaysDeleted) {
@@ -138,10 +139,10 @@ TEST_F(SeveralRuns, AFileRewrittenInPlaceIsMerged) {
     WriteBox(Stored({Msg("m1"), Msg("m2")}));
     store::LoadMailbox(0);
     // Same file, same length, another last message: skipping by count
-    // would take it for the old one and lose m9.
+    // would take it for the old one and lose m9; m1 was deleted there.
     WriteBox(Stored({Msg("m2"), Msg("m9")}));
     store::RewriteMailbox();
-    EXPECT_EQ(FileSorted(), (Subjects{"m1", "m2", "m9"}));
+    EXPECT_EQ(FileSorted(), (Subjects{"m2", "m9"}));
 }
 
 // A message torn by a failed append swallows the next append's lines: the
