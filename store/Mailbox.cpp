@@ -186,22 +186,24 @@ void Merge(LoadPass& pass, MessageRef* keep) {
         MessageView view;
         while (reader.Next(view)) file.push_back(StoredCopyOf(view));
     }
-    Pairing pairs = PairCopies(base, file);
+    // Which message of the ring stands for each base copy still.
+    std::vector<MessageRef> held(base.size(), Messages.end());
+    std::vector<bool> holds(base.size(), false);
+    for (MessageRef m = Messages.begin(); m != Messages.end(); ++m) {
+        long at = m->FileCopy;
+        m->FileCopy = Message::NoFileCopy;
+        if (at >= 0 && at < static_cast<long>(base.size()) && !holds[at] && StillTheSame(*m, base[at])) {
+            held[at] = m;
+            holds[at] = true;
+        }
+    }
+    Pairing pairs = PairCopies(base, file, holds);
     // A file that holds none of the messages last seen here is a new
     // mailbox (the old one removed, by the supervisor's Kill or by hand):
     // every message of the ring is written again.
     bool unrelated = !base.empty();
     for (long partner : pairs.OfBase) unrelated &= partner == Pairing::NoPartner;
 
-    // Which message of the ring stands for each base copy still.
-    std::vector<MessageRef> held(base.size(), Messages.end());
-    for (MessageRef m = Messages.begin(); m != Messages.end(); ++m) {
-        long at = m->FileCopy;
-        m->FileCopy = Message::NoFileCopy;
-        if (at >= 0 && at < static_cast<long>(base.size()) && held[at] == Messages.end() &&
-            StillTheSame(*m, base[at]))
-            held[at] = m;
-    }
     std::vector<MessageRef> inFile(file.size(), Messages.end());
     for (size_t i = 0; i < base.size(); ++i) {
         MessageRef m = held[i];

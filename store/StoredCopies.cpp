@@ -55,7 +55,8 @@ StoredCopy StoredCopyOf(const MessageView& view) {
     return copy;
 }
 
-Pairing PairCopies(const std::vector<StoredCopy>& base, const std::vector<StoredCopy>& file) {
+Pairing PairCopies(const std::vector<StoredCopy>& base, const std::vector<StoredCopy>& file,
+                   const std::vector<bool>& held) {
     Pairing pairing;
     pairing.OfFile.assign(file.size(), Pairing::NoPartner);
     pairing.OfBase.assign(base.size(), Pairing::NoPartner);
@@ -65,14 +66,15 @@ Pairing PairCopies(const std::vector<StoredCopy>& base, const std::vector<Stored
 
     auto pass = [&](auto fits) {
         for (size_t j = 0; j < file.size(); ++j) {
-            if (pairing.OfFile[j] != Pairing::NoPartner) continue;
             auto group = byIdentity.find(file[j].Identity);
             if (group == byIdentity.end()) continue;
-            for (long i : group->second)
-                if (pairing.OfBase[i] == Pairing::NoPartner && fits(base[i], file[j])) {
-                    pairing.OfBase[i] = static_cast<long>(j);
-                    pairing.OfFile[j] = i;
-                    break;
+            for (bool heldToo : {false, true})
+                for (long i : group->second) {
+                    if (pairing.OfFile[j] != Pairing::NoPartner) break;
+                    if (pairing.OfBase[i] == Pairing::NoPartner && (heldToo || !held[i]) && fits(base[i], file[j])) {
+                        pairing.OfBase[i] = static_cast<long>(j);
+                        pairing.OfFile[j] = i;
+                    }
                 }
         }
     };

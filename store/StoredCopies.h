@@ -33,8 +33,11 @@ struct Pairing {
 // Copies of one identity pair first when nothing else differs, then when
 // their transfer fields agree, then a file's copy without T with a base copy
 // with T (another run accepted the file); what is left over on either side
-// is a copy more or a copy less.
-Pairing PairCopies(const std::vector<StoredCopy>& base, const std::vector<StoredCopy>& file);
+// is a copy more or a copy less. Among equal candidates a base copy this run
+// no longer holds (Held false) pairs first: identical copies are counted, so
+// that one deleted here and one deleted there are two deleted.
+Pairing PairCopies(const std::vector<StoredCopy>& base, const std::vector<StoredCopy>& file,
+                   const std::vector<bool>& held);
 
 // Whether a message of the ring is still the base copy it was: its identity
 // unchanged (flags, Recipients and CopiedBy may differ).
