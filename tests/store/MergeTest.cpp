@@ -60,7 +60,8 @@ struct Case {
 };
 
 // Deleting "-a", editing "~a", sending "+s", taking a flag off "a-U", and a
-// sender's delivery ">n" (while the other run has not yet written).
+// sender's delivery ">n" (while the other run has not yet written), and a
+// reload "r" (what was appended joins).
 const Case Cases[] = {
     {"each run deletes one", "a b c", "-a", "-b", "c:"},
     {"both delete the same", "a b", "-a", "-a", "b:"},
@@ -73,6 +74,7 @@ const Case Cases[] = {
     {"one identical copy deleted in each", "x x x", "-x", "-x", "x:"},
     {"a third identical copy arrives", "x x", "", ">x", "x: x: x:"},
     {"arrivals for either run", "a", ">n", ">m", "a: m: n:"},
+    {"an identical copy read on by a reload", "x x", ">x r", "", "x: x: x:"},
     {"messages sent in both", "a", "+s", "+t", "a: s: t:"},
     {"read here", "a:U b:U", "a-U", "", "a: b:U"},
     {"read there", "a:U b:U", "", "b-U", "a:U b:"},
@@ -99,6 +101,9 @@ protected:
             } else if (op[0] == '+') {
                 store::NewMessage();
                 store::Current() = Msg(label, {"sent"}, "", "FRED");
+            } else if (op == "r") {
+                store::LoadMailbox(store::MessageCount);
+                continue;
             } else if (op[0] == '>') {
                 AppendToBox(storetest::Stored({Spec(label)}));
             } else {
