@@ -225,7 +225,8 @@ void Merge(LoadPass& pass, MessageRef* keep) {
     MailboxReader reader(pass.Data);
     MessageView view;
     Message message;
-    for (size_t j = 0; reader.Next(view, pairs.OfFile[j] == Pairing::NoPartner ? &message : nullptr); ++j) {
+    for (size_t j = 0; j < file.size() && reader.Next(view, pairs.OfFile[j] == Pairing::NoPartner ? &message : nullptr);
+         ++j) {
         ++MessageCount;
         long i = pairs.OfFile[j];
         if (i == Pairing::NoPartner) {

@@ -64,6 +64,7 @@ struct Case {
 // reload "r" (what was appended joins).
 const Case Cases[] = {
     {"each run deletes one", "a b c", "-a", "-b", "c:"},
+    {"an empty mailbox", "", "", "", ""},
     {"both delete the same", "a b", "-a", "-a", "b:"},
     {"edited here, deleted there: kept", "a b", "~a", "-a", "a'A: b:"},
     {"deleted here, edited there: kept", "a b", "-a", "~a", "a'B: b:"},

@@ -8,6 +8,7 @@
 #include "StoreTestSupport.h"
 #include "platform/Files.h"
 #include "store/Mailbox.h"
+#include "store/MailboxReader.h"
 #include "store/Ring.h"
 
 namespace {
@@ -178,6 +179,38 @@ TEST_F(SeveralRuns, ChangeSinceLastSeen) {
     EXPECT_FALSE(store::MailboxReplacedSinceLastSeen());
     ASSERT_EQ(platform::RemoveFile(Box()), 0);
     EXPECT_TRUE(store::MailboxReplacedSinceLastSeen());
+}
+
+// The letters that act on a first view are taken off in the file by the
+// first run to show the message; the other finds them gone.
+TEST_F(SeveralRuns, ALetterIsClaimedByOneRunOnly) {
+    WriteBox(Stored({Msg("m1", {}, "IRU"), Msg("m2")}));
+    store::LoadMailbox(0);
+    AsOther([&] { store::LoadMailbox(0); });
+    Deliver(Msg("m3"));
+    MakeCurrent("m1");
+    store::LetterClaim mine = store::ClaimLetters("IRT");
+    EXPECT_EQ(mine.Taken.Letters(), "IR");
+    EXPECT_FALSE(mine.Gone);
+    EXPECT_EQ(store::Current().Subject, "m1");   // not the arrival the claim read in
+    EXPECT_EQ(store::Current().Flags.Letters(), "U");
+    EXPECT_EQ(Sorted(storetest::RingSubjects()), (Subjects{"m1", "m2", "m3"}));
+    EXPECT_EQ(storetest::Describe(store::ParseMailbox(ReadBox())).size(), 3u);
+    AsOther([&] {
+        MakeCurrent("m1");
+        store::LetterClaim theirs = store::ClaimLetters("IRT");
+        EXPECT_TRUE(theirs.Taken.Empty());
+        EXPECT_FALSE(theirs.Gone);
+        EXPECT_EQ(store::Current().Flags.Letters(), "U");
+        // This run deletes m2 and writes.
+        MakeCurrent("m2");
+        store::DeleteCurrentMessage();
+        store::RewriteMailbox();
+    });
+    MakeCurrent("m2");
+    store::LetterClaim gone = store::ClaimLetters("IRT");
+    EXPECT_TRUE(gone.Gone);
+    EXPECT_EQ(Sorted(storetest::RingSubjects()), (Subjects{"m1", "m3"}));
 }
 
 // Attributes this run cannot clear must not count as a change.
