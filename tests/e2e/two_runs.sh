@@ -85,10 +85,11 @@ two_runs three four "second quits first"
 # A script sends one text three times in one minute: three identical
 # messages. One run deletes one while the other reads on, and the third
 # arrives between: two are left, whichever run ends first.
-SENT_AT=$(date -d 'today 10:15:00' +%s)
+SENT_AT=$(date -d 'today 10:15:00' '+%Y-%m-%d %H:%M:%S')
 identical() {
     local X=$1 Y=$2 tag="identical, $1 ends first"
-    rm -f "$BOX"
+    : >"$BOX"
+    set_attr "$BOX" 3
     printf 'The same text\r\n' >"$E2E_WORK/same.txt"
     for i in 1 2; do
         run_headless_at "$SENT_AT" ann "" same.txt FRED
@@ -129,21 +130,31 @@ set_attr "$E2E_MAIL/0000ABCD.TMF" 7
 set_attr "$BOX" $((0x23))
 tmux_start r1 fred
 tmux_start r2 fred
-# Both start on the recorded-delivery message: the receipt goes back once.
-check "effects: r1 shows it" tmux_wait r1 "Tell me you read it"
-check "effects: r2 shows it" tmux_wait r2 "Tell me you read it"
-check "effects: one receipt" [ "$(grep -c "received at above time and date" "$E2E_MAIL/ANN")" -eq 1 ]
-# Each moves on to the file's message: only the first offers the file.
+# Whichever message each shows first (the first run's rewrite may change
+# the order the second loads), each shows both; a file offered is accepted.
 offers=0
-for s in r1 r2; do
-    tmux_keys "$s" n
-    check "effects: $s shows the next" wait_until eval 'tmux_screen '"$s"' | grep -qF -e "has sent the file" -e "Here it is"'
-    if tmux_screen "$s" | grep -qF "has sent the file"; then
+screen_shows() { tmux_screen "$1" | grep -qF -e "has sent the file" -e "$2"; }
+shows() {   # shows SESSION TEXT: waits for TEXT or the offer; accepts an offer
+    wait_until screen_shows "$1" "$2" || { tmux_screen "$1"; return 1; }
+    if tmux_screen "$1" | grep -qF "has sent the file"; then
         offers=$((offers + 1))
-        tmux_keys "$s" Enter
-        check "effects: $s copies the file" tmux_wait "$s" "Here it is"
+        tmux_keys "$1" Enter
     fi
+    tmux_wait "$1" "$2"
+}
+for s in r1 r2; do
+    check "effects: $s shows a message" \
+        wait_until eval 'tmux_screen '"$s"' | grep -qF -e "has sent the file" -e "Tell me you read it" -e "Here it is"'
+    if tmux_screen "$s" | grep -qF "Tell me you read it"; then
+        other="Here it is"
+    else
+        check "effects: $s shows the file's message" shows "$s" "Here it is"
+        other="Tell me you read it"
+    fi
+    tmux_keys "$s" n
+    check "effects: $s shows the other" shows "$s" "$other"
 done
+check "effects: one receipt" [ "$(grep -c "received at above time and date" "$E2E_MAIL/ANN")" -eq 1 ]
 check "effects: the file offered once" [ "$offers" -eq 1 ]
 check "effects: the file received" grep -q "file contents" "$E2E_WORK/REPORT.TXT"
 check "effects: the transfer copy gone" [ ! -e "$E2E_MAIL/0000ABCD.TMF" ]
@@ -157,9 +168,9 @@ check "effects: both messages kept, without R and T" \
 # Each trial: SENDERS senders deliver ROUNDS messages each while OWNERS runs
 # of FRED read and quit in a loop. The mailbox ends with exactly the
 # messages whose sends succeeded, each once.
-TRIALS=${TWO_RUNS_TRIALS:-6}
-SENDERS=8
-ROUNDS=4
+TRIALS=${TWO_RUNS_TRIALS:-10}
+SENDERS=16
+ROUNDS=6
 OWNERS=3
 W=$E2E_WORK
 for k in $(seq 1 "$SENDERS"); do
