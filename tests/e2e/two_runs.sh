@@ -83,11 +83,12 @@ two_runs three four "second quits first"
 
 # --- identical messages --------------------------------------------------
 # A script sends one text three times in one minute: three identical
-# messages. One run deletes one while the other reads on, and the third
-# arrives between: two are left, whichever run ends first.
+# messages. X and Y read the first two; the third arrives, X reads it in
+# at the notice of new mail; Y deletes one (or only saves) and ends; then X
+# ends: two are left (or three), never more.
 SENT_AT=$(date -d 'today 10:15:00' '+%Y-%m-%d %H:%M:%S')
 identical() {
-    local X=$1 Y=$2 tag="identical, $1 ends first"
+    local X=$1 Y=$2 key=$3 left=$4 tag="identical, $2 presses [$3]"
     : >"$BOX"
     set_attr "$BOX" 3
     printf 'The same text\r\n' >"$E2E_WORK/same.txt"
@@ -100,21 +101,22 @@ identical() {
     tmux_start "$Y" fred
     check "$tag: $X reading" tmux_wait "$X" "The same text"
     check "$tag: $Y reading" tmux_wait "$Y" "The same text"
-    inode=$(stat -c %i "$BOX")
-    tmux_keys "$Y" Space
-    check "$tag: $Y saved" wait_until eval '[ "$(stat -c %i "$BOX")" != "$inode" ]'
     run_headless_at "$SENT_AT" ann "" same.txt FRED
     check "$tag: the third sent" [ "$RC" -eq 0 ]
-    tmux_keys "$X" d
-    check "$tag: $X's deletion saved" wait_until eval '[ "$(lines_of "The same text")" -eq 2 ]'
-    tmux_keys "$Y" Space
-    check "$tag: $X ends" quit_session "$X"
+    tmux_keys "$X" q
+    check "$tag: $X told of new mail" tmux_wait "$X" "You have more new messages waiting."
+    tmux_keys "$X" x
+    check "$tag: $X reads on" wait_until eval 'tmux_screen '"$X"' | head -n 1 | grep -qF Quit'
+    inode=$(stat -c %i "$BOX")
+    tmux_keys "$Y" "$key"
+    check "$tag: $Y saved" wait_until eval '[ "$(stat -c %i "$BOX")" != "$inode" ]'
     check "$tag: $Y ends" quit_session "$Y"
-    check "$tag: two left" [ "$(lines_of "The same text")" -eq 2 ]
-    check "$tag: nothing else" [ "$(message_count "$BOX")" -eq 2 ]
+    check "$tag: $X ends" quit_session "$X"
+    check "$tag: $left left" [ "$(lines_of "The same text")" -eq "$left" ]
+    check "$tag: nothing else" [ "$(message_count "$BOX")" -eq "$left" ]
 }
-identical five six
-identical eight seven
+identical five six d 2
+identical seven eight Space 3
 
 # --- first-view effects, once ----------------------------------------------
 # A recorded-delivery message and a transferred file, both unread, and two
@@ -165,19 +167,18 @@ check "effects: both messages kept, without R and T" \
     [ "$(summary "$BOX" | cut -d'|' -f4 | paste -sd,)" = "," ]
 
 # --- several runs reading while many senders deliver -------------------------
-# Each trial: SENDERS senders deliver ROUNDS messages each while OWNERS runs
-# of FRED read and quit in a loop. The mailbox ends with exactly the
-# messages whose sends succeeded, each once.
+# Each trial: SENDERS scripts each send their one text ROUNDS times within
+# one minute (identical messages) while OWNERS runs of FRED read and quit in
+# a loop. The mailbox ends with exactly the messages whose sends succeeded.
 TRIALS=${TWO_RUNS_TRIALS:-10}
 SENDERS=16
 ROUNDS=6
 OWNERS=3
 W=$E2E_WORK
-for k in $(seq 1 "$SENDERS"); do
-    for m in $(seq 1 "$ROUNDS"); do printf 'Note %d.%d\r\n' "$k" "$m" >"$W/n$k.$m.txt"; done
-done
+FAKE="$(faketime_library)"
+for k in $(seq 1 "$SENDERS"); do printf 'Note %d\r\n' "$k" >"$W/n$k.txt"; done
 for trial in $(seq 1 "$TRIALS"); do
-    rm -f "$BOX" "$W"/rc.* "$W/go" "$W/senders-done"
+    rm -f "$W"/rc.* "$W/go" "$W/senders-done"
     message "JOE FRED" "$TODAY" U "Start" "Already here" >"$BOX"
     set_attr "$BOX" $((0x23))
     pids=()
@@ -186,7 +187,8 @@ for trial in $(seq 1 "$TRIALS"); do
             cd "$W" || exit
             while [ ! -e "$W/go" ]; do sleep 0.01; done
             for m in $(seq 1 "$ROUNDS"); do
-                MAIL="$E2E_MAIL" ID="send$k" "$MAIL_BIN" --quiet "n$k.$m.txt" FRED </dev/null >/dev/null 2>&1
+                MAIL="$E2E_MAIL" ID="send$k" LD_PRELOAD="$FAKE" FAKETIME="@$SENT_AT" \
+                    "$MAIL_BIN" --quiet "n$k.txt" FRED </dev/null >/dev/null 2>&1
                 echo $? >"$W/rc.$k.$m"
             done
         ) &
@@ -216,17 +218,17 @@ for trial in $(seq 1 "$TRIALS"); do
     wait "${pids[@]}"
     delivered=0
     for k in $(seq 1 "$SENDERS"); do
+        sent=0
         for m in $(seq 1 "$ROUNDS"); do
             rc=$(cat "$W/rc.$k.$m" 2>/dev/null || echo none)
             case $rc in
-            0)
-                delivered=$((delivered + 1))
-                check "trial $trial: note $k.$m once" [ "$(lines_of "Note $k.$m")" -eq 1 ]
-                ;;
-            11) check "trial $trial: note $k.$m not sent, not there" [ "$(lines_of "Note $k.$m")" -eq 0 ] ;;
-            *) fail "trial $trial: note $k.$m: exit code $rc" ;;
+            0) sent=$((sent + 1)) ;;
+            11) ;;
+            *) fail "trial $trial: sender $k, send $m: exit code $rc" ;;
             esac
         done
+        delivered=$((delivered + sent))
+        check "trial $trial: sender $k's text as often as sent ($sent)" [ "$(lines_of "Note $k")" -eq "$sent" ]
     done
     check "trial $trial: exactly the messages sent" [ "$(message_count "$BOX")" -eq $((delivered + 1)) ]
     check "trial $trial: the mailbox whole" eval 'summary "$BOX" >/dev/null'
