@@ -198,12 +198,14 @@ for trial in $(seq 1 "$TRIALS"); do
         (
             cd "$W" || exit
             while [ ! -e "$W/go" ]; do sleep 0.01; done
-            # Reads a few messages (each marked read) and quits, again and
-            # again until the senders are done, and once more after.
+            # Reads a few messages (each marked read) and quits, reading on
+            # at each notice of new mail, again and again until the senders
+            # are done, and once more after.
             while :; do
                 done_before=0
                 [ -e "$W/senders-done" ] && done_before=1
-                printf 'nnn' | MAIL="$E2E_MAIL" ID=fred "$MAIL_BIN" >/dev/null 2>&1
+                for i in 1 2 3; do printf nq; sleep 0.02; printf x; sleep 0.02; done 2>/dev/null |
+                    MAIL="$E2E_MAIL" ID=fred "$MAIL_BIN" >/dev/null 2>&1
                 rc=$?
                 [ "$rc" -eq 0 ] || [ "$rc" -eq 8 ] || echo "$rc" >>"$W/owner-codes"
                 [ "$done_before" -eq 1 ] && break
