@@ -181,6 +181,26 @@ TEST_F(SeveralRuns, ChangeSinceLastSeen) {
     EXPECT_TRUE(store::MailboxReplacedSinceLastSeen());
 }
 
+// A message this run wrote that the writer had to change (a line feed in a
+// field, a line longer than 80 columns, a line of one form feed) is still
+// the message the other run deleted.
+TEST_F(SeveralRuns, AMessageTheWriterChangedIsStillTheOneDeletedThere) {
+    WriteBox(Stored({Msg("m1")}));
+    store::LoadMailbox(0);
+    store::NewMessage();
+    store::Current() = Msg("odd\nsubject", {std::string(100, 'x'), "\f", "end"}, "", "FRED");
+    store::RewriteMailbox();
+    AsOther([&] {
+        store::LoadMailbox(0);
+        MakeCurrent("odd subject");
+        store::DeleteCurrentMessage();
+        store::RewriteMailbox();
+    });
+    store::RewriteMailbox();
+    EXPECT_EQ(FileSubjects(ReadBox()), (Subjects{"m1"}));
+    EXPECT_EQ(store::Messages.size(), 1u);
+}
+
 // The letters that act on a first view are taken off in the file by the
 // first run to show the message; the other finds them gone.
 TEST_F(SeveralRuns, ALetterIsClaimedByOneRunOnly) {
