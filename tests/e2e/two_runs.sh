@@ -122,7 +122,8 @@ identical seven eight Space 3
 # A recorded-delivery message and a transferred file, both unread, and two
 # runs that start together: one receipt goes back, and only one run offers
 # the file.
-rm -f "$E2E_MAIL/ANN"
+: >"$E2E_MAIL/ANN"   # where the receipt goes, empty
+set_attr "$E2E_MAIL/ANN" 3
 printf 'file contents\r\n' >"$E2E_MAIL/0000ABCD.TMF"
 set_attr "$E2E_MAIL/0000ABCD.TMF" 7
 {
