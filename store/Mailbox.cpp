@@ -298,7 +298,9 @@ LetterClaim ClaimLetters(std::string_view letters) {
     LetterClaim claim;
     if (!HasCurrent()) return claim;
     MessageRef shown = CurrentMessage;
+    const bool pending = MailboxChanged;   // a change not yet saved stays to be saved
     Load(MessageCount, &shown);
+    MailboxChanged |= pending;
     if (shown == Messages.end()) {
         claim.Gone = true;
         return claim;

@@ -231,6 +231,13 @@ TEST_F(SeveralRuns, ALetterIsClaimedByOneRunOnly) {
     store::LetterClaim gone = store::ClaimLetters("IRT");
     EXPECT_TRUE(gone.Gone);
     EXPECT_EQ(Sorted(storetest::RingSubjects()), (Subjects{"m1", "m3"}));
+    // A claim that finds nothing to take leaves a change not yet saved to
+    // be saved.
+    store::RewriteMailbox();
+    MakeCurrent("m1");
+    store::MailboxChanged = true;
+    EXPECT_TRUE(store::ClaimLetters("IRT").Taken.Empty());
+    EXPECT_TRUE(store::MailboxChanged);
 }
 
 // Attributes this run cannot clear must not count as a change.
