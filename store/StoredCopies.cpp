@@ -1,5 +1,6 @@
 #include "store/StoredCopies.h"
 
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
