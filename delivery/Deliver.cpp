@@ -11,8 +11,10 @@
 #include "platform/BlockIo.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
+#include "platform/Stale.h"
 #include "platform/TermIo.h"
 #include "store/Mailbox.h"
+#include "store/MailboxReader.h"
 #include "store/Ring.h"
 
 namespace delivery {
@@ -46,15 +48,16 @@ std::string EndOfTornMessage(const platform::BlockWriter& file, std::string_view
     return repair;
 }
 
-// Every reader stops at a Ctrl-Z, as DOS text files end there; a mailbox
-// that a DOS program left with one in its last block would hide everything
-// appended behind it, and the owner's next rewrite would drop it. New mail
-// goes where that Ctrl-Z stood, as a DOS text append put it. Tail is cut
-// with the file.
+// A DOS program that appends text leaves a Ctrl-Z at its end, where every
+// DOS reader stops; new mail goes where that Ctrl-Z stood, as a DOS text
+// append put it, so that those readers see it too. Only that end of text
+// is cut, the Ctrl-Z with nothing but blanks, line ends and Ctrl-Z bytes
+// after it: a Ctrl-Z with more behind it has a message there, which the
+// cut would destroy. Tail is cut with the file.
 int CutAtEndOfText(platform::BlockWriter& file, std::string& tail) {
     const size_t from = tail.size() > LastBlock ? tail.size() - LastBlock : 0;
-    const size_t ctrlZ = tail.find('\x1a', from);
-    if (ctrlZ == std::string::npos) return 0;
+    const size_t ctrlZ = store::EndOfText(tail);
+    if (ctrlZ == tail.size() || ctrlZ < from) return 0;
     const uint64_t tailStart = file.SizeAtOpen() - tail.size();
     tail.resize(ctrlZ);
     return file.CutAt(tailStart + ctrlZ);
@@ -72,7 +75,7 @@ struct Appended {
 // disk) is cut back off, still under the lock: the addressee must never get
 // part of a message that the sender is told was not delivered, and the next
 // delivery would make that part a message of its own.
-Appended AppendMessage(const std::string& path, const std::string& text) {
+Appended AppendOnce(const std::string& path, const std::string& text) {
     platform::BlockWriter file;
     if (int err = file.Open(path, platform::BlockWriter::Mode::Append)) return {AppendOutcome::NotOpened, err};
     std::string tail = file.Tail(LastBlock + EndLook);
@@ -81,6 +84,17 @@ Appended AppendMessage(const std::string& path, const std::string& text) {
     if (!err) err = file.Close();
     if (!err) return {AppendOutcome::Written, 0};
     return {file.Undo() == 0 ? AppendOutcome::Undone : AppendOutcome::NotUndone, err};
+}
+
+// A mailbox that another host replaced (its owner's rewrite) answers ESTALE
+// through the old file, which then took none of the message: the append
+// goes again, still under the lock, to the mailbox the name holds now.
+Appended AppendMessage(const std::string& path, const std::string& text) {
+    platform::StaleRetry retry;
+    for (;;) {
+        const Appended appended = AppendOnce(path, text);
+        if (appended.Outcome == AppendOutcome::Written || !retry.Again(appended.Err)) return appended;
+    }
 }
 
 // An addressee not served: the rest of the line, with the reason when one

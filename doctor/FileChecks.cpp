@@ -11,10 +11,12 @@
 #include "netware/Locking.h"
 #include "platform/Accounts.h"
 #include "platform/Directory.h"
+#include "platform/Errors.h"
 #include "platform/FileSystemProbe.h"
 #include "platform/Files.h"
 #include "platform/LockFiles.h"
 #include "platform/LockProbe.h"
+#include "platform/MountInfo.h"
 #include "platform/PendingFile.h"
 #include "store/Mailbox.h"
 #include "store/MailboxReader.h"
@@ -68,6 +70,8 @@ void CheckShared(const std::string& path, Kind kind, const platform::FileStatus&
 
 // The transfer copies the messages of every mailbox still offer; nullopt
 // when some mailbox cannot be read, so that none is taken for forgotten.
+// The reader goes past a Ctrl-Z that has messages behind it, as the
+// owner's program does.
 std::optional<std::set<std::string>> OfferedCopies(const std::string& dir, const std::vector<std::string>& mailboxes) {
     std::set<std::string> offered;
     for (const std::string& name : mailboxes) {
@@ -84,10 +88,28 @@ std::optional<std::set<std::string>> OfferedCopies(const std::string& dir, const
     return offered;
 }
 
+// A copy nobody can collect any more is removed only while it is still an
+// old plain file: what stands under its name now is what was judged.
+Finding Forgotten(const std::string& path, bool fix) {
+    Finding finding{"The transfer copy " + path + " is offered by no message any more.", "rm " + ShellWord(path)};
+    if (!fix) return finding;
+    const auto file = platform::StatusOf(path);
+    if (!file || file->Kind != platform::FileKind::Regular || file->AgeSeconds <= LeftoverAge) return finding;
+    if (int err = platform::RemoveFile(path))
+        finding.Problem += " It could not be removed (" + platform::SystemWords(err) + ").";
+    else
+        finding.Fixed = true;
+    return finding;
+}
+
 } // namespace
 
-void CheckFiles(const std::string& dir, const platform::FileStatus& directory, bool privateSetUp, Findings& findings) {
+void CheckFiles(const std::string& dir, const platform::FileStatus& directory, bool privateSetUp, bool fix,
+                Findings& findings) {
     std::vector<std::string> mailboxes, transfers;
+    // A free flock on a network file system whose flock stays on each host
+    // says nothing of a holder on another host.
+    const std::optional<platform::MountEntry> mount = platform::MountOf(dir);
     for (const platform::DirEntry& entry : platform::ListDirectory(dir)) {
         const std::string path = dir + entry.Name;
         const auto file = platform::StatusOf(path);
@@ -103,7 +125,8 @@ void CheckFiles(const std::string& dir, const platform::FileStatus& directory, b
             break;
         case Kind::Lock:
             if (!privateSetUp) CheckShared(path, kind, *file, directory, findings);
-            if (platform::HolderOf(path) == platform::LockHolder::Ended)
+            if (platform::HolderOf(path) == platform::LockHolder::Ended &&
+                !(mount && netware::HolderMayLiveElsewhere(platform::ReadWholeFile(path).Data, *mount)))
                 findings.push_back({"The lock file " + path + " was left by a run that has ended.",
                                     "rm " + ShellWord(path)});
             break;
@@ -122,9 +145,7 @@ void CheckFiles(const std::string& dir, const platform::FileStatus& directory, b
     const auto offered = OfferedCopies(dir, mailboxes);
     if (!offered) return;
     for (const std::string& name : transfers)
-        if (!offered->count(frame::UpperCase(name)))
-            findings.push_back({"The transfer copy " + dir + name + " is offered by no message any more.",
-                                "rm " + ShellWord(dir + name)});
+        if (!offered->count(frame::UpperCase(name))) findings.push_back(Forgotten(dir + name, fix));
 }
 
 } // namespace doctor

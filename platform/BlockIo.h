@@ -22,17 +22,23 @@ public:
     // Reads standard input instead (a pipe, a file or a terminal), through
     // a copy of it: closing the reader leaves standard input open.
     int OpenStandardInput();
+    // From now on a pending hangup or break fails every read with EINTR,
+    // also while data keeps coming: text still flowing in must not keep a
+    // run alive that was asked to end.
+    void StopAtHangup() { stopAtHangup_ = true; }
     // Fills Buffer up to Size bytes, short only at the end of the file.
     // The byte count, or minus the errno of a failed read.
     long Read(char* buffer, size_t size);
     void Close() { fd_.reset(); }
 private:
     UniqueFd fd_;
+    bool stopAtHangup_ = false;
 };
 
 // Writes a regular file from its start (an existing file is not shortened),
 // or appends to it. A file that does not exist is created exclusively with
-// the process's umask; an existing one is never truncated.
+// the process's umask; an existing one is never truncated. A file another
+// host replaced meanwhile (ESTALE) is opened again by name.
 class BlockWriter {
 public:
     enum class Mode { Write, Append };
@@ -53,6 +59,7 @@ public:
     // 0 or errno.
     int Undo();
 private:
+    int OpenOnce(const std::string& path, Mode mode);
     UniqueFd fd_;
     uint64_t size_ = 0;
     std::string path_;
