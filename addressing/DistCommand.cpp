@@ -4,7 +4,7 @@
 #include "console/TextEditor.h"
 #include "frame/Text.h"
 #include "netware/NetWare.h"
-#include "platform/TermIo.h"
+#include "platform/terminal/TermIo.h"
 
 namespace addressing {
 namespace {

@@ -10,10 +10,10 @@
 #include "frame/Shared.h"
 #include "frame/Text.h"
 #include "netware/NetWare.h"
-#include "platform/BlockIo.h"
-#include "platform/Errors.h"
-#include "platform/Files.h"
-#include "platform/TermIo.h"
+#include "platform/files/BlockIo.h"
+#include "platform/files/Errors.h"
+#include "platform/files/Files.h"
+#include "platform/terminal/TermIo.h"
 
 namespace addressing {
 namespace {

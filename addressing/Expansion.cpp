@@ -7,7 +7,7 @@
 #include "frame/Program.h"
 #include "frame/Text.h"
 #include "netware/NetWare.h"
-#include "platform/TermIo.h"
+#include "platform/terminal/TermIo.h"
 
 namespace addressing {
 namespace {

@@ -3,7 +3,7 @@
 #include "console/FieldEditor.h"
 #include "frame/Shared.h"
 #include "frame/Text.h"
-#include "platform/TermIo.h"
+#include "platform/terminal/TermIo.h"
 
 namespace addressing {
 namespace {

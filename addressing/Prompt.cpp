@@ -5,7 +5,7 @@
 #include "frame/Program.h"
 #include "frame/Shared.h"
 #include "frame/Text.h"
-#include "platform/TermIo.h"
+#include "platform/terminal/TermIo.h"
 
 namespace addressing {
 namespace {

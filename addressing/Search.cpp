@@ -5,9 +5,9 @@
 
 #include "frame/Program.h"
 #include "netware/NetWare.h"
-#include "platform/Addressing.h"
-#include "platform/Directory.h"
-#include "platform/DosAttrib.h"
+#include "platform/files/Addressing.h"
+#include "platform/files/Directory.h"
+#include "platform/files/DosAttrib.h"
 
 namespace addressing {
 namespace {

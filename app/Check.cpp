@@ -5,9 +5,9 @@
 #include "frame/AttrSpec.h"
 #include "frame/FatalError.h"
 #include "frame/Program.h"
-#include "platform/BlockIo.h"
-#include "platform/DosAttrib.h"
-#include "platform/Errors.h"
+#include "platform/files/BlockIo.h"
+#include "platform/files/DosAttrib.h"
+#include "platform/files/Errors.h"
 
 namespace app {
 

@@ -1,8 +1,8 @@
 #include "app/CommandLine.h"
 
 #include "frame/Program.h"
-#include "platform/Files.h"
-#include "platform/Privilege.h"
+#include "platform/files/Files.h"
+#include "platform/host/Privilege.h"
 
 namespace app {
 

@@ -4,10 +4,10 @@
 #include "frame/Program.h"
 #include "netware/Locking.h"
 #include "frame/Shared.h"
-#include "platform/Files.h"
-#include "platform/Privilege.h"
-#include "platform/Session.h"
-#include "platform/TermIo.h"
+#include "platform/files/Files.h"
+#include "platform/host/Privilege.h"
+#include "platform/terminal/Session.h"
+#include "platform/terminal/TermIo.h"
 
 namespace app {
 namespace {

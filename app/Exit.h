@@ -3,7 +3,7 @@
 // short by an unexpected input/output failure.
 
 #include "frame/FatalError.h"
-#include "platform/Errors.h"
+#include "platform/files/Errors.h"
 
 namespace app {
 

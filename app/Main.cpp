@@ -2,7 +2,7 @@
 #include <cstdlib>
 
 #include "app/Startup.h"
-#include "platform/SanitizerOptions.h"
+#include "platform/host/SanitizerOptions.h"
 
 int main(int argc, char** argv) {
     int code = app::RunMail(argc, argv);

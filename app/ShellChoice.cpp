@@ -4,8 +4,8 @@
 #include "frame/Program.h"
 #include "frame/Text.h"
 #include "hostshell/HostShell.h"
-#include "platform/Environment.h"
-#include "platform/Privilege.h"
+#include "platform/host/Environment.h"
+#include "platform/host/Privilege.h"
 
 namespace app {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/DosAttrib.h"
+#include "platform/files/DosAttrib.h"
 
 namespace bench {
 

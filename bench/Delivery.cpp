@@ -25,8 +25,8 @@
 #include "delivery/Deliver.h"
 #include "frame/Program.h"
 #include "netware/NetWare.h"
-#include "platform/DosAttrib.h"
-#include "platform/TermIo.h"
+#include "platform/files/DosAttrib.h"
+#include "platform/terminal/TermIo.h"
 #include "store/Mailbox.h"
 #include "store/Ring.h"
 

@@ -20,8 +20,8 @@
 
 #include "addressing/Expansion.h"
 #include "frame/Program.h"
-#include "platform/DosAttrib.h"
-#include "platform/TermIo.h"
+#include "platform/files/DosAttrib.h"
+#include "platform/terminal/TermIo.h"
 
 namespace {
 

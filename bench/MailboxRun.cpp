@@ -13,7 +13,7 @@
 
 #include "BenchSupport.h"
 #include "ProcessRuns.h"
-#include "platform/DosAttrib.h"
+#include "platform/files/DosAttrib.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "frame/Program.h"
-#include "platform/Files.h"
+#include "platform/files/Files.h"
 #include "store/Mailbox.h"
 #include "store/Ring.h"
 

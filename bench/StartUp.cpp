@@ -10,7 +10,7 @@
 #include "BenchSupport.h"
 #include "ProcessRuns.h"
 #include "frame/Text.h"
-#include "platform/Host.h"
+#include "platform/host/Host.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "console/FieldEditor.h"
 
-#include "platform/TermIo.h"
+#include "platform/terminal/TermIo.h"
 
 namespace console {
 

@@ -1,7 +1,7 @@
 #include "console/FieldEditor.h"
 
-#include "platform/Keyboard.h"
-#include "platform/TermIo.h"
+#include "platform/terminal/Keyboard.h"
+#include "platform/terminal/TermIo.h"
 
 namespace console {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/TermIo.h"
+#include "platform/terminal/TermIo.h"
 
 namespace console {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "console/FieldEditor.h"
 #include "console/TextEditor.h"
-#include "platform/TermIo.h"
+#include "platform/terminal/TermIo.h"
 
 namespace console {
 namespace {

@@ -3,8 +3,8 @@
 #include <array>
 #include <memory>
 
-#include "platform/Errors.h"
-#include "platform/TermIo.h"
+#include "platform/files/Errors.h"
+#include "platform/terminal/TermIo.h"
 
 namespace console {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "datetime/DateTime.h"
 
-#include "platform/Clock.h"
+#include "platform/host/Clock.h"
 
 #include <string>
 #include <utility>

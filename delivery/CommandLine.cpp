@@ -8,8 +8,8 @@
 #include "delivery/Deliver.h"
 #include "frame/FatalError.h"
 #include "frame/Program.h"
-#include "platform/Errors.h"
-#include "platform/TermIo.h"
+#include "platform/files/Errors.h"
+#include "platform/terminal/TermIo.h"
 #include "store/Mailbox.h"
 #include "store/Ring.h"
 

@@ -6,7 +6,7 @@
 #include "delivery/Deliver.h"
 #include "frame/Program.h"
 #include "frame/Text.h"
-#include "platform/TermIo.h"
+#include "platform/terminal/TermIo.h"
 #include "store/Mailbox.h"
 #include "store/Ring.h"
 

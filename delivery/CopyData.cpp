@@ -5,11 +5,11 @@
 #include "delivery/Highlight.h"
 #include "frame/AttrSpec.h"
 #include "netware/NetWare.h"
-#include "platform/BlockIo.h"
-#include "platform/Files.h"
-#include "platform/PendingFile.h"
-#include "platform/Privilege.h"
-#include "platform/TermIo.h"
+#include "platform/files/BlockIo.h"
+#include "platform/files/Files.h"
+#include "platform/files/PendingFile.h"
+#include "platform/host/Privilege.h"
+#include "platform/terminal/TermIo.h"
 
 namespace delivery {
 namespace {

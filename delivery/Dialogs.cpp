@@ -9,8 +9,8 @@
 #include "delivery/Deliver.h"
 #include "delivery/Highlight.h"
 #include "frame/Text.h"
-#include "platform/Errors.h"
-#include "platform/TermIo.h"
+#include "platform/files/Errors.h"
+#include "platform/terminal/TermIo.h"
 #include "store/Ring.h"
 
 namespace delivery {

@@ -3,10 +3,10 @@
 #include "console/FieldEditor.h"
 #include "delivery/Compose.h"
 #include "frame/Shared.h"
-#include "platform/Errors.h"
-#include "platform/Files.h"
-#include "platform/Privilege.h"
-#include "platform/TermIo.h"
+#include "platform/files/Errors.h"
+#include "platform/files/Files.h"
+#include "platform/host/Privilege.h"
+#include "platform/terminal/TermIo.h"
 
 namespace delivery {
 

@@ -7,7 +7,7 @@
 #include "frame/Program.h"
 #include "frame/Text.h"
 #include "netware/NetWare.h"
-#include "platform/LockFiles.h"
+#include "platform/files/LockFiles.h"
 #include "store/Mailbox.h"
 #include "store/Ring.h"
 

@@ -1,6 +1,6 @@
 #include "delivery/Highlight.h"
 
-#include "platform/TermIo.h"
+#include "platform/terminal/TermIo.h"
 
 namespace delivery {
 

@@ -7,11 +7,11 @@
 
 #include "console/TextEditor.h"
 #include "delivery/Compose.h"
-#include "platform/BlockIo.h"
-#include "platform/Charset.h"
-#include "platform/Errors.h"
-#include "platform/Privilege.h"
-#include "platform/TermIo.h"
+#include "platform/files/BlockIo.h"
+#include "platform/terminal/Charset.h"
+#include "platform/files/Errors.h"
+#include "platform/host/Privilege.h"
+#include "platform/terminal/TermIo.h"
 
 namespace delivery {
 namespace {

@@ -6,7 +6,7 @@
 #include "frame/Program.h"
 #include "frame/Text.h"
 #include "netware/NetWare.h"
-#include "platform/TermIo.h"
+#include "platform/terminal/TermIo.h"
 #include "store/Ring.h"
 
 namespace delivery {

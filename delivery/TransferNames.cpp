@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <random>
 
-#include "platform/Files.h"
+#include "platform/files/Files.h"
 
 namespace delivery {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/MountInfo.h"
+#include "platform/files/MountInfo.h"
 
 namespace doctor {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "doctor/Finding.h"
-#include "platform/FileSystemProbe.h"
+#include "platform/files/FileSystemProbe.h"
 
 namespace doctor {
 

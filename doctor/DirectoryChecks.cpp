@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 
 #include "doctor/PrivateChecks.h"
-#include "platform/Accounts.h"
-#include "platform/FileSystemProbe.h"
+#include "platform/host/Accounts.h"
+#include "platform/files/FileSystemProbe.h"
 
 namespace doctor {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "doctor/Finding.h"
-#include "platform/FileStatus.h"
-#include "platform/FileSystemProbe.h"
+#include "platform/files/FileStatus.h"
+#include "platform/files/FileSystemProbe.h"
 
 namespace doctor {
 

@@ -8,8 +8,8 @@
 #include "doctor/SambaChecks.h"
 #include "doctor/VariableChecks.h"
 #include "frame/Text.h"
-#include "platform/Environment.h"
-#include "platform/Printer.h"
+#include "platform/host/Environment.h"
+#include "platform/host/Printer.h"
 
 namespace doctor {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "doctor/Finding.h"
-#include "platform/FileStatus.h"
+#include "platform/files/FileStatus.h"
 
 namespace doctor {
 

@@ -6,7 +6,7 @@
 
 #include "frame/LoginUserId.h"
 #include "frame/Text.h"
-#include "platform/Accounts.h"
+#include "platform/host/Accounts.h"
 
 namespace doctor {
 namespace {

@@ -7,10 +7,10 @@
 #include "datetime/DateTime.h"
 #include "frame/Text.h"
 #include "netware/Locking.h"
-#include "platform/Directory.h"
-#include "platform/FileStatus.h"
-#include "platform/Files.h"
-#include "platform/SambaConfig.h"
+#include "platform/files/Directory.h"
+#include "platform/files/FileStatus.h"
+#include "platform/files/Files.h"
+#include "platform/files/SambaConfig.h"
 
 namespace doctor {
 namespace {

@@ -1,7 +1,7 @@
 #include "doctor/VariableChecks.h"
 
 #include "frame/Text.h"
-#include "platform/FileStatus.h"
+#include "platform/files/FileStatus.h"
 
 namespace doctor {
 namespace {

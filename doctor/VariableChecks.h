@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "doctor/Finding.h"
-#include "platform/Environment.h"
+#include "platform/host/Environment.h"
 
 namespace doctor {
 

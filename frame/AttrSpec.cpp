@@ -1,6 +1,6 @@
 #include "frame/AttrSpec.h"
 
-#include "platform/DosAttrib.h"
+#include "platform/files/DosAttrib.h"
 
 namespace frame {
 

@@ -1,7 +1,7 @@
 #include "frame/Shared.h"
 
-#include "platform/Files.h"
-#include "platform/TermIo.h"
+#include "platform/files/Files.h"
+#include "platform/terminal/TermIo.h"
 
 namespace frame {
 

@@ -5,7 +5,7 @@
 
 #include "frame/Shared.h"
 #include "help/Pages.h"
-#include "platform/TermIo.h"
+#include "platform/terminal/TermIo.h"
 
 namespace help {
 namespace {

@@ -1,7 +1,7 @@
 #include "help/PageWriter.h"
 
 #include "console/FieldEditor.h"
-#include "platform/TermIo.h"
+#include "platform/terminal/TermIo.h"
 
 namespace help {
 namespace {

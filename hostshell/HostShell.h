@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Host.h"
-#include "platform/Shell.h"
-#include "platform/UniqueFd.h"
+#include "platform/host/Host.h"
+#include "platform/host/Shell.h"
+#include "platform/base/UniqueFd.h"
 
 namespace hostshell {
 

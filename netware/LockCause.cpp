@@ -1,5 +1,5 @@
 #include "netware/Locking.h"
-#include "platform/Errors.h"
+#include "platform/files/Errors.h"
 
 namespace netware {
 

@@ -3,7 +3,7 @@
 #include "datetime/DateTime.h"
 #include "frame/Text.h"
 #include "netware/NetWare.h"
-#include "platform/LockFiles.h"
+#include "platform/files/LockFiles.h"
 
 namespace netware {
 namespace {

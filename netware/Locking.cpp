@@ -7,12 +7,12 @@
 #include "datetime/DateTime.h"
 #include "netware/NetWare.h"
 #include "netware/ShellCalls.h"
-#include "platform/LockFiles.h"
-#include "platform/LockProbe.h"
-#include "platform/MountInfo.h"
-#include "platform/Pause.h"
-#include "platform/Shell.h"
-#include "platform/TermIo.h"
+#include "platform/files/LockFiles.h"
+#include "platform/files/LockProbe.h"
+#include "platform/files/MountInfo.h"
+#include "platform/host/Pause.h"
+#include "platform/host/Shell.h"
+#include "platform/terminal/TermIo.h"
 
 namespace netware {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/MountInfo.h"
-#include "platform/UniqueFd.h"
+#include "platform/files/MountInfo.h"
+#include "platform/base/UniqueFd.h"
 
 namespace netware {
 

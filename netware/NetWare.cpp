@@ -5,10 +5,10 @@
 
 #include "frame/Text.h"
 #include "netware/ShellCalls.h"
-#include "platform/Environment.h"
-#include "platform/Host.h"
-#include "platform/Privilege.h"
-#include "platform/Shell.h"
+#include "platform/host/Environment.h"
+#include "platform/host/Host.h"
+#include "platform/host/Privilege.h"
+#include "platform/host/Shell.h"
 
 namespace netware {
 namespace {

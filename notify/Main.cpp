@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "notify/Notify.h"
-#include "platform/Host.h"
+#include "platform/host/Host.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The leak checker stops the process like a debugger, which a set-group-ID

@@ -1,7 +1,7 @@
 #include "notify/Notify.h"
 
 #include "frame/Text.h"
-#include "platform/Notices.h"
+#include "platform/host/Notices.h"
 
 namespace notify {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Host.h"
+#include "platform/host/Host.h"
 
 namespace notify {
 

@@ -10,7 +10,7 @@ include(GNUInstallDirs)
 # The installed dirmail finds the helper by this way from its own bin
 # directory, wherever the two directories were put.
 file(RELATIVE_PATH helper_from_bin ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBEXECDIR}/dirmail)
-set_property(SOURCE platform/Notices.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+set_property(SOURCE platform/host/Notices.cpp APPEND PROPERTY COMPILE_DEFINITIONS
   DIRMAIL_HELPER_FROM_BIN="${helper_from_bin}")
 
 set(DIRMAIL_MAINTAINER "dirmail developers <dirmail@example.org>")

@@ -3,11 +3,11 @@
 #include "console/FieldEditor.h"
 #include "delivery/Compose.h"
 #include "frame/Shared.h"
-#include "platform/Errors.h"
-#include "platform/Files.h"
-#include "platform/Printer.h"
-#include "platform/Privilege.h"
-#include "platform/TermIo.h"
+#include "platform/files/Errors.h"
+#include "platform/files/Files.h"
+#include "platform/host/Printer.h"
+#include "platform/host/Privilege.h"
+#include "platform/terminal/TermIo.h"
 #include "store/Ring.h"
 
 namespace screen {

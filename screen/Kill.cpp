@@ -5,9 +5,9 @@
 #include "frame/AttrSpec.h"
 #include "frame/Program.h"
 #include "frame/Shared.h"
-#include "platform/Errors.h"
-#include "platform/Files.h"
-#include "platform/TermIo.h"
+#include "platform/files/Errors.h"
+#include "platform/files/Files.h"
+#include "platform/terminal/TermIo.h"
 #include "screen/MailboxLock.h"
 
 namespace screen {

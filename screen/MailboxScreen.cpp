@@ -6,7 +6,7 @@
 #include "delivery/Compose.h"
 #include "frame/Program.h"
 #include "help/Help.h"
-#include "platform/TermIo.h"
+#include "platform/terminal/TermIo.h"
 #include "screen/Kill.h"
 #include "screen/MailboxLock.h"
 #include "screen/MessageView.h"

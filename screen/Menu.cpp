@@ -4,8 +4,8 @@
 
 #include "console/FieldEditor.h"
 #include "frame/Shared.h"
-#include "platform/Keyboard.h"
-#include "platform/TermIo.h"
+#include "platform/terminal/Keyboard.h"
+#include "platform/terminal/TermIo.h"
 #include "store/Ring.h"
 
 namespace screen {

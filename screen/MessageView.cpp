@@ -6,7 +6,7 @@
 #include "delivery/FirstView.h"
 #include "frame/Program.h"
 #include "frame/Text.h"
-#include "platform/TermIo.h"
+#include "platform/terminal/TermIo.h"
 #include "screen/MailboxLock.h"
 #include "store/Mailbox.h"
 #include "store/Ring.h"

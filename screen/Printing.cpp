@@ -5,9 +5,9 @@
 #include "frame/Program.h"
 #include "frame/Shared.h"
 #include "frame/Text.h"
-#include "platform/Charset.h"
-#include "platform/Printer.h"
-#include "platform/TermIo.h"
+#include "platform/terminal/Charset.h"
+#include "platform/host/Printer.h"
+#include "platform/terminal/TermIo.h"
 #include "screen/MessageView.h"
 #include "store/Ring.h"
 

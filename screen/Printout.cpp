@@ -3,7 +3,7 @@
 #include "console/FieldEditor.h"
 #include "frame/Program.h"
 #include "frame/Text.h"
-#include "platform/Charset.h"
+#include "platform/terminal/Charset.h"
 #include "store/Ring.h"
 
 namespace screen {

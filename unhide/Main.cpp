@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Environment.h"
-#include "platform/PackageVersion.h"
-#include "platform/Privilege.h"
-#include "platform/SanitizerOptions.h"
+#include "platform/host/Environment.h"
+#include "platform/host/PackageVersion.h"
+#include "platform/host/Privilege.h"
+#include "platform/host/SanitizerOptions.h"
 #include "unhide/Unhide.h"
 
 int main(int argc, char** argv) {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/Directory.h"
-#include "platform/DosAttrib.h"
+#include "platform/files/Directory.h"
+#include "platform/files/DosAttrib.h"
 #include "unhide/MailDir.h"
 #include "unhide/Mask.h"
 

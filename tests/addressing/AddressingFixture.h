@@ -14,8 +14,8 @@
 #include "frame/AttrSpec.h"
 #include "netware/Locking.h"
 #include "netware/NetWare.h"
-#include "platform/Pause.h"
-#include "platform/Shell.h"
+#include "platform/host/Pause.h"
+#include "platform/host/Shell.h"
 
 namespace addressing::test {
 

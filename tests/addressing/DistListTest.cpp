@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "console/TextEditor.h"
-#include "platform/Faults.h"
-#include "platform/Files.h"
+#include "platform/base/Faults.h"
+#include "platform/files/Files.h"
 
 namespace addressing::test {
 namespace {

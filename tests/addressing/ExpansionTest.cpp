@@ -4,7 +4,7 @@
 
 #include "AddressingFixture.h"
 
-#include "platform/DosAttrib.h"
+#include "platform/files/DosAttrib.h"
 
 namespace addressing::test {
 namespace {

@@ -1,8 +1,8 @@
 #include "AddressingFixture.h"
 
 #include "addressing/ListExpansion.h"
-#include "platform/Faults.h"
-#include "platform/Files.h"
+#include "platform/base/Faults.h"
+#include "platform/files/Files.h"
 
 namespace addressing::test {
 namespace {

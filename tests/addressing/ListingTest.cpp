@@ -1,7 +1,7 @@
 #include "AddressingFixture.h"
 
 #include "console/FieldEditor.h"
-#include "platform/TermIo.h"
+#include "platform/terminal/TermIo.h"
 
 namespace addressing::test {
 namespace {

@@ -18,10 +18,10 @@
 #include "frame/FatalError.h"
 #include "frame/Program.h"
 #include "netware/Locking.h"
-#include "platform/Faults.h"
-#include "platform/Files.h"
-#include "platform/LockFiles.h"
-#include "platform/Pause.h"
+#include "platform/base/Faults.h"
+#include "platform/files/Files.h"
+#include "platform/files/LockFiles.h"
+#include "platform/host/Pause.h"
 #include "screen/MailboxScreen.h"
 
 namespace app {

@@ -16,12 +16,12 @@
 #include "frame/Program.h"
 #include "frame/Text.h"
 #include "netware/NetWare.h"
-#include "platform/Directory.h"
-#include "platform/Faults.h"
-#include "platform/Host.h"
-#include "platform/Files.h"
-#include "platform/MailDirAt.h"
-#include "platform/Pause.h"
+#include "platform/files/Directory.h"
+#include "platform/base/Faults.h"
+#include "platform/host/Host.h"
+#include "platform/files/Files.h"
+#include "platform/files/MailDirAt.h"
+#include "platform/host/Pause.h"
 #include "store/Mailbox.h"
 
 namespace app {

@@ -4,7 +4,7 @@
 
 #include "TestSupport.h"
 #include "console/ScreenSave.h"
-#include "platform/Errors.h"
+#include "platform/files/Errors.h"
 
 namespace console {
 namespace {

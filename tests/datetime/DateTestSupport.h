@@ -4,7 +4,7 @@
 
 #include "datetime/DateTime.h"
 #include "TestDoubles.h"
-#include "platform/Clock.h"
+#include "platform/host/Clock.h"
 
 #include <ostream>
 

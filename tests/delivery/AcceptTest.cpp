@@ -15,11 +15,11 @@
 #include "TestSupport.h"
 #include "console/FieldEditor.h"
 #include "delivery/FirstView.h"
-#include "platform/BlockIo.h"
-#include "platform/Faults.h"
-#include "platform/Files.h"
-#include "platform/TermIo.h"
-#include "platform/UniqueFd.h"
+#include "platform/files/BlockIo.h"
+#include "platform/base/Faults.h"
+#include "platform/files/Files.h"
+#include "platform/terminal/TermIo.h"
+#include "platform/base/UniqueFd.h"
 #include "store/Ring.h"
 
 namespace delivery::test {

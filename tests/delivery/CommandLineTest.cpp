@@ -13,9 +13,9 @@
 #include "delivery/FirstView.h"
 #include "frame/FatalError.h"
 #include "frame/Program.h"
-#include "platform/Faults.h"
-#include "platform/TermIo.h"
-#include "platform/Files.h"
+#include "platform/base/Faults.h"
+#include "platform/terminal/TermIo.h"
+#include "platform/files/Files.h"
 
 namespace delivery::test {
 namespace {

@@ -7,7 +7,7 @@
 #include "console/TextEditor.h"
 #include "delivery/Compose.h"
 #include "delivery/Deliver.h"
-#include "platform/TermIo.h"
+#include "platform/terminal/TermIo.h"
 #include "store/Ring.h"
 
 namespace delivery::test {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "platform/Screen.h"
-#include "platform/Shell.h"
+#include "platform/terminal/Screen.h"
+#include "platform/host/Shell.h"
 #include "store/Message.h"
 
 namespace delivery::test {

@@ -9,7 +9,7 @@
 #include "DeliveryFixture.h"
 #include "delivery/Compose.h"
 #include "delivery/Deliver.h"
-#include "platform/TermIo.h"
+#include "platform/terminal/TermIo.h"
 #include "store/Ring.h"
 
 namespace delivery::test {

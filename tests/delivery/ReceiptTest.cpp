@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DeliveryFixture.h"
-#include "platform/Files.h"
+#include "platform/files/Files.h"
 #include "delivery/Deliver.h"
 #include "delivery/FirstView.h"
 #include "store/Ring.h"

@@ -4,7 +4,7 @@
 
 #include "DeliveryFixture.h"
 #include "delivery/Compose.h"
-#include "platform/TermIo.h"
+#include "platform/terminal/TermIo.h"
 
 namespace delivery::test {
 namespace {

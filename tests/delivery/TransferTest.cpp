@@ -13,10 +13,10 @@
 #include "delivery/TransferNames.h"
 #include "frame/Program.h"
 #include "netware/NetWare.h"
-#include "platform/BlockIo.h"
-#include "platform/Faults.h"
-#include "platform/Files.h"
-#include "platform/MailDirAt.h"
+#include "platform/files/BlockIo.h"
+#include "platform/base/Faults.h"
+#include "platform/files/Files.h"
+#include "platform/files/MailDirAt.h"
 #include "store/Ring.h"
 
 namespace delivery::test {

@@ -8,8 +8,8 @@
 
 #include "help/Help.h"
 #include "netware/NetWare.h"
-#include "platform/Shell.h"
-#include "platform/TermIo.h"
+#include "platform/host/Shell.h"
+#include "platform/terminal/TermIo.h"
 #include "tests/support/TestSupport.h"
 
 namespace helptest {

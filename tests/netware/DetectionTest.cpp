@@ -1,8 +1,8 @@
 // Start-up detection of the shell, and what every operation does without it.
 
 #include "NetWareFixture.h"
-#include "platform/Host.h"
-#include "platform/Privilege.h"
+#include "platform/host/Host.h"
+#include "platform/host/Privilege.h"
 
 namespace nwtest {
 namespace {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "netware/Locking.h"
-#include "platform/LockFiles.h"
-#include "platform/MountInfo.h"
+#include "platform/files/LockFiles.h"
+#include "platform/files/MountInfo.h"
 
 namespace nwtest {
 namespace {

@@ -13,9 +13,9 @@
 #include <functional>
 
 #include "NetWareFixture.h"
-#include "platform/Faults.h"
-#include "platform/LockFiles.h"
-#include "platform/MountInfo.h"
+#include "platform/base/Faults.h"
+#include "platform/files/LockFiles.h"
+#include "platform/files/MountInfo.h"
 
 namespace nwtest {
 namespace {

@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "NetWareFixture.h"
-#include "platform/Faults.h"
-#include "platform/LockFiles.h"
+#include "platform/base/Faults.h"
+#include "platform/files/LockFiles.h"
 
 namespace nwtest {
 namespace {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/Charset.h"
+#include "platform/terminal/Charset.h"
 
 namespace platform {
 namespace {

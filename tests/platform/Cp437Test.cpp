@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Cp437.h"
+#include "platform/base/Cp437.h"
 
 namespace platform {
 namespace {

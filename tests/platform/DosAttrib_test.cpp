@@ -1,4 +1,4 @@
-#include "platform/DosAttrib.h"
+#include "platform/files/DosAttrib.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <clocale>
 
-#include "platform/Errors.h"
+#include "platform/files/Errors.h"
 
 namespace platform {
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Headless.h"
+#include "platform/terminal/Headless.h"
 #include "TestDoubles.h"
-#include "platform/Keyboard.h"
-#include "platform/Screen.h"
+#include "platform/terminal/Keyboard.h"
+#include "platform/terminal/Screen.h"
 
 namespace platform {
 namespace {

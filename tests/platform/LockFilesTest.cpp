@@ -17,8 +17,8 @@
 #include <filesystem>
 #include <set>
 
-#include "platform/Faults.h"
-#include "platform/LockFiles.h"
+#include "platform/base/Faults.h"
+#include "platform/files/LockFiles.h"
 #include "tests/support/TestSupport.h"
 
 namespace platform {

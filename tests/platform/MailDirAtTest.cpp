@@ -9,14 +9,14 @@
 #include <unistd.h>
 
 #include "TestSupport.h"
-#include "platform/BlockIo.h"
-#include "platform/Directory.h"
-#include "platform/DosAttrib.h"
-#include "platform/Faults.h"
-#include "platform/Files.h"
-#include "platform/LockFiles.h"
-#include "platform/MailDirAt.h"
-#include "platform/Privilege.h"
+#include "platform/files/BlockIo.h"
+#include "platform/files/Directory.h"
+#include "platform/files/DosAttrib.h"
+#include "platform/base/Faults.h"
+#include "platform/files/Files.h"
+#include "platform/files/LockFiles.h"
+#include "platform/files/MailDirAt.h"
+#include "platform/host/Privilege.h"
 
 namespace platform {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/MountInfo.h"
+#include "platform/files/MountInfo.h"
 
 namespace platform {
 namespace {

@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include "TestSupport.h"
-#include "platform/Privilege.h"
-#include "platform/SambaConfig.h"
+#include "platform/host/Privilege.h"
+#include "platform/files/SambaConfig.h"
 
 namespace platform {
 namespace {

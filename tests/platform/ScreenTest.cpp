@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/Screen.h"
+#include "platform/terminal/Screen.h"
 
 namespace platform {
 namespace {

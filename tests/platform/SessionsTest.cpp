@@ -16,8 +16,8 @@
 #include <utmp.h>
 
 #include "TestSupport.h"
-#include "platform/Host.h"
-#include "platform/Notices.h"
+#include "platform/host/Host.h"
+#include "platform/host/Notices.h"
 
 namespace {
 

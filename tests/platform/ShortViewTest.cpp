@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/ShortView.h"
+#include "platform/terminal/ShortView.h"
 
 namespace platform {
 namespace {

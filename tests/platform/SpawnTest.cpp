@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/Spawn.h"
-#include "platform/UniqueFd.h"
+#include "platform/host/Spawn.h"
+#include "platform/base/UniqueFd.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 
 #include <cerrno>
 
-#include "platform/BlockIo.h"
-#include "platform/Faults.h"
-#include "platform/Files.h"
-#include "platform/LockFiles.h"
-#include "platform/Pause.h"
-#include "platform/Stale.h"
+#include "platform/files/BlockIo.h"
+#include "platform/base/Faults.h"
+#include "platform/files/Files.h"
+#include "platform/files/LockFiles.h"
+#include "platform/host/Pause.h"
+#include "platform/files/Stale.h"
 #include "tests/support/TestSupport.h"
 
 namespace platform {

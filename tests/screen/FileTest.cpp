@@ -7,9 +7,9 @@
 #include "ScreenFixture.h"
 #include "delivery/Compose.h"
 #include "frame/Shared.h"
-#include "platform/Faults.h"
-#include "platform/Files.h"
-#include "platform/TermIo.h"
+#include "platform/base/Faults.h"
+#include "platform/files/Files.h"
+#include "platform/terminal/TermIo.h"
 #include "screen/MessageView.h"
 #include "screen/Printing.h"
 

@@ -7,8 +7,8 @@
 #include "ScreenFixture.h"
 #include "frame/Program.h"
 #include "netware/Locking.h"
-#include "platform/Files.h"
-#include "platform/TermIo.h"
+#include "platform/files/Files.h"
+#include "platform/terminal/TermIo.h"
 #include "screen/Kill.h"
 #include "screen/MailboxScreen.h"
 

@@ -9,9 +9,9 @@
 #include "frame/AttrSpec.h"
 #include "frame/Program.h"
 #include "netware/Locking.h"
-#include "platform/Files.h"
-#include "platform/Keyboard.h"
-#include "platform/TermIo.h"
+#include "platform/files/Files.h"
+#include "platform/terminal/Keyboard.h"
+#include "platform/terminal/TermIo.h"
 #include "screen/MailboxScreen.h"
 #include "store/Mailbox.h"
 

@@ -2,8 +2,8 @@
 
 #include "ScreenFixture.h"
 #include "console/FieldEditor.h"
-#include "platform/Keyboard.h"
-#include "platform/TermIo.h"
+#include "platform/terminal/Keyboard.h"
+#include "platform/terminal/TermIo.h"
 #include "screen/MailboxScreen.h"
 
 namespace screen::test {

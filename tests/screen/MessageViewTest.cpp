@@ -6,8 +6,8 @@
 
 #include "ScreenFixture.h"
 #include "frame/Program.h"
-#include "platform/Headless.h"
-#include "platform/TermIo.h"
+#include "platform/terminal/Headless.h"
+#include "platform/terminal/TermIo.h"
 #include "screen/MessageView.h"
 #include "store/Mailbox.h"
 

@@ -8,8 +8,8 @@
 
 #include "ScreenFixture.h"
 #include "frame/Program.h"
-#include "platform/Printer.h"
-#include "platform/TermIo.h"
+#include "platform/host/Printer.h"
+#include "platform/terminal/TermIo.h"
 #include "screen/MailboxScreen.h"
 #include "screen/MessageView.h"
 #include "screen/Printing.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "platform/Screen.h"
+#include "platform/terminal/Screen.h"
 #include "store/Ring.h"
 
 namespace screen::test {

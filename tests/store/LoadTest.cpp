@@ -8,9 +8,9 @@
 #include "StoreTestSupport.h"
 #include "frame/AttrSpec.h"
 #include "frame/Program.h"
-#include "platform/Faults.h"
-#include "platform/Errors.h"
-#include "platform/Files.h"
+#include "platform/base/Faults.h"
+#include "platform/files/Errors.h"
+#include "platform/files/Files.h"
 #include "store/Mailbox.h"
 #include "store/Ring.h"
 

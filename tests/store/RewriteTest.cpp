@@ -8,8 +8,8 @@
 
 #include "StoreTestSupport.h"
 #include "frame/AttrSpec.h"
-#include "platform/Faults.h"
-#include "platform/Files.h"
+#include "platform/base/Faults.h"
+#include "platform/files/Files.h"
 #include "store/Mailbox.h"
 #include "store/MailboxReader.h"
 #include "store/Ring.h"

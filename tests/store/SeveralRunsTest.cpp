@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "StoreTestSupport.h"
-#include "platform/Files.h"
+#include "platform/files/Files.h"
 #include "store/Mailbox.h"
 #include "store/MailboxReader.h"
 #include "store/Ring.h"

@@ -2,7 +2,7 @@
 
 #include "datetime/DateTime.h"
 #include "frame/Program.h"
-#include "platform/Files.h"
+#include "platform/files/Files.h"
 #include "store/Mailbox.h"
 #include "store/MailboxReader.h"
 

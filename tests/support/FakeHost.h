@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Host.h"
+#include "platform/host/Host.h"
 
 namespace testsupport {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Clock.h"
-#include "platform/Headless.h"
-#include "platform/Keyboard.h"
+#include "platform/host/Clock.h"
+#include "platform/terminal/Headless.h"
+#include "platform/terminal/Keyboard.h"
 
 namespace testsupport {
 

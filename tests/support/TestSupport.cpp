@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "frame/Program.h"
-#include "platform/DosAttrib.h"
-#include "platform/Files.h"
-#include "platform/TermIo.h"
+#include "platform/files/DosAttrib.h"
+#include "platform/files/Files.h"
+#include "platform/terminal/TermIo.h"
 
 namespace testsupport {
 

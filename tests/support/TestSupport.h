@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "TestDoubles.h"
-#include "platform/TermIo.h"
+#include "platform/terminal/TermIo.h"
 
 namespace testsupport {
 

@@ -1,6 +1,6 @@
 #include "unhide/Unhide.h"
 
-#include "platform/DosAttrib.h"
+#include "platform/files/DosAttrib.h"
 
 #include <cstdlib>
 #include <filesystem>
