@@ -95,23 +95,21 @@ ReadResult ReadWholeFile(const std::string& path) {
     result.Id = IdFromStat(st);
     // Read straight into the result, one byte beyond the size the file had,
     // so that a file that grew meanwhile is noticed and read on.
-    std::string& data = result.Data;
-    size_t have = 0;
-    data.resize(static_cast<size_t>(st.st_size) + 1);
+    FileBytes& data = result.Data;
+    data = FileBytes(static_cast<size_t>(st.st_size) + 1);
     for (;;) {
-        if (have == data.size()) data.resize(data.size() + data.size() / 2 + 65536);
-        ssize_t n = ::read(fd.get(), data.data() + have, data.size() - have);
+        if (data.size() == data.capacity()) data.Reserve(data.capacity() + data.capacity() / 2 + 65536);
+        ssize_t n = ::read(fd.get(), data.data() + data.size(), data.capacity() - data.size());
         if (n < 0) {
             if (errno == EINTR) continue;
             result.Error = errno;
-            data.clear();
+            data = {};
             return result;
         }
         if (n == 0) break;
-        have += static_cast<size_t>(n);
+        data.SetSize(data.size() + static_cast<size_t>(n));
     }
-    data.resize(have);
-    result.Id.Size = have;
+    result.Id.Size = data.size();
     return result;
 }
 
@@ -221,11 +219,12 @@ int ReplaceFile(const std::string& path, const std::string& tempPath, std::strin
     return file.Finish(beforeRename, ctx);
 }
 
-std::optional<std::string> ReadRange(const std::string& path, uint64_t offset, uint64_t count) {
+std::optional<FileBytes> ReadRange(const std::string& path, uint64_t offset, uint64_t count) {
     UniqueFd fd;
     struct stat st {};
     if (OpenRegularForReading(path, fd, st)) return std::nullopt;
-    std::string data(static_cast<size_t>(count), '\0');
+    FileBytes data(static_cast<size_t>(count));
+    data.SetSize(static_cast<size_t>(count));
     size_t done = 0;
     while (done < count) {
         ssize_t n = ::pread(fd.get(), data.data() + done, count - done, static_cast<off_t>(offset + done));

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/FileBytes.h"
+
 namespace platform {
 
 struct FileId {
@@ -20,7 +22,7 @@ struct FileId {
 
 struct ReadResult {
     int Error = 0;           // 0 when the file was read
-    std::string Data;
+    FileBytes Data;
     FileId Id;
 };
 
@@ -75,7 +77,7 @@ private:
     std::string path_, temp_;
 };
 // The last Count bytes of a file that ends at Size (for change detection).
-std::optional<std::string> ReadRange(const std::string& path, uint64_t offset, uint64_t count);
+std::optional<FileBytes> ReadRange(const std::string& path, uint64_t offset, uint64_t count);
 
 int RemoveFile(const std::string& path);
 int RenameFile(const std::string& from, const std::string& to);

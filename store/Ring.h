@@ -4,10 +4,10 @@
 // ring is its first.
 
 #include <list>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/FileBytes.h"
 #include "store/Message.h"
 
 namespace store {
@@ -20,7 +20,7 @@ inline MessageRef CurrentMessage = Messages.end();   // end() = none (empty ring
 
 // What the loads of this run read from the mailbox: loaded messages keep
 // their lines there, so the buffers live until the ring is emptied.
-inline std::vector<std::unique_ptr<const std::string>> LoadBuffers;
+inline std::vector<platform::FileBytes> LoadBuffers;
 
 inline long MessageCount = 0;   // messages in the file at the last load or rewrite
 inline long UnreadCount = 0;    // messages in the ring carrying U
