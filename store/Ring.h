@@ -9,10 +9,12 @@
 
 #include "platform/FileBytes.h"
 #include "store/Message.h"
+#include "store/NodePool.h"
 
 namespace store {
 
-using Ring = std::list<Message>;
+// The nodes come from a pool: a large mailbox has many of them.
+using Ring = std::list<Message, NodePool<Message>>;
 using MessageRef = Ring::iterator;
 
 inline Ring Messages;
