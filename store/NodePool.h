@@ -44,8 +44,13 @@ private:
         FreeNode* Next;
     };
     static constexpr size_t Size = (NodeSize > sizeof(FreeNode) ? NodeSize : sizeof(FreeNode)) + Align - 1 & ~(Align - 1);
+    // Blocks double from 64 KB to 1 MB; once the nodes fill 8 MB, blocks of
+    // 2 MB, each a huge page where the system gives them: by then the part
+    // of the last one not yet used is small beside the ring.
     static constexpr size_t FirstBlock = 64 << 10;
-    static constexpr size_t LargestBlock = 2 << 20;
+    static constexpr size_t SmallBlock = 1 << 20;
+    static constexpr size_t HugeBlock = 2 << 20;
+    static constexpr size_t HugeFrom = 8 << 20;
 
     // Never destroyed: the ring, a global too, gives its nodes back while the
     // program ends, after any static pool would be gone.
@@ -55,13 +60,17 @@ private:
         return *pool;
     }
     void Grow() {
-        size_t bytes = blocks_.empty() ? FirstBlock : std::min(blocks_.back().capacity() * 2, LargestBlock);
+        size_t bytes = blocks_.empty()   ? FirstBlock
+                       : total_ >= HugeFrom ? HugeBlock
+                                            : std::min(blocks_.back().capacity() * 2, SmallBlock);
         blocks_.emplace_back(bytes);
+        total_ += bytes;
         next_ = blocks_.back().data();
         left_ = blocks_.back().capacity();
     }
 
     std::vector<platform::FileBytes> blocks_;   // never given back while the program runs
+    size_t total_ = 0;
     char* next_ = nullptr;
     size_t left_ = 0;
     FreeNode* free_ = nullptr;
