@@ -179,6 +179,10 @@ LockFileHold TakeLockFile(const std::string& lockName, bool leaveStale, bool qui
             break;
         }
         case platform::LockCreate::Failed:
+            if (platform::LockFailureIsNoRoom(created.Err) && attempt + 1 >= LockAttemptsWithoutRoom) {
+                taken.Cause = created.Err;
+                return taken;
+            }
             break;
         }
     }

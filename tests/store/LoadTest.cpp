@@ -66,7 +66,8 @@ TEST_P(Age, OnlyMessagesOlderThanSixtyDaysTurnUnread) {
 
 INSTANTIATE_TEST_SUITE_P(DaysAgo, Age,
                          ::testing::Values(AgeCase{61, true}, AgeCase{60, false}, AgeCase{0, false},
-                                           AgeCase{-30, false}, AgeCase{400, true}, AgeCase{9000, true}));
+                                           AgeCase{-30, false}, AgeCase{400, true}, AgeCase{9000, true}),
+    [](const auto& info) { const int d = info.param.DaysAgo; return (d < 0 ? "Ahead" + std::to_string(-d) : std::to_string(d)) + "Days"; });
 
 // A date ninety years back wraps a 16-bit day difference.
 TEST_F(Age, AFourDigitYearLongAgoIsOld) {
@@ -209,6 +210,26 @@ TEST_F(Load, CountersDoNotWrap) {
     EXPECT_EQ(store::MessageCount, 40000);
     EXPECT_EQ(store::UnreadCount, 40000);
     EXPECT_EQ(static_cast<long>(store::Messages.size()), 40000);
+}
+
+// A Ctrl-Z with messages behind it hides none of them, from the first load
+// through a save and the arrivals after it: each message is in the ring
+// once, and the saved file holds no Ctrl-Z.
+TEST_F(Load, MessagesBehindACtrlZStayThroughSavesAndArrivals) {
+    WriteBox(Stored({Msg("m1")}) + "\x1a" + Stored({Msg("m2"), Msg("m3", {"a\x1a" "b"})}) + "\x1a\r\n");
+    store::LoadMailbox(0);
+    EXPECT_EQ(RingSubjects(), (Subjects{"m1", "m2", "m3"}));
+    EXPECT_EQ(store::Current().Body, (store::MessageBody{{"a b"}}));
+    // A sender appends behind the closing Ctrl-Z, as a DOS program would.
+    WriteBox(ReadBox() + Stored({Msg("m4")}));
+    store::LoadMailbox(store::MessageCount);
+    EXPECT_EQ(RingSubjects(), (Subjects{"m1", "m2", "m3", "m4"}));
+    store::RewriteMailbox();
+    EXPECT_EQ(ReadBox().find('\x1a'), std::string::npos);
+    EXPECT_EQ(storetest::FileSubjects(ReadBox()), (Subjects{"m1", "m2", "m3", "m4"}));
+    WriteBox(ReadBox() + Stored({Msg("m5")}));
+    store::LoadMailbox(store::MessageCount);
+    EXPECT_EQ(RingSubjects(), (Subjects{"m1", "m2", "m3", "m4", "m5"}));
 }
 
 } // namespace
