@@ -53,19 +53,20 @@ void DrawHeader(store::Message& m) {
 }
 
 // Receipts, read notices and transfers happen once, when a message from
-// someone else is first seen: once across every run of this user, too. Their
-// flags are first taken off in the file, under the lock, and only a run that
-// still found them there acts; a run that cannot have the lock now acts the
-// next time it shows the message. False when another run had deleted the
-// message: the ring no longer holds it.
+// someone else is first seen: once across every run of this user, too. R
+// and I are first taken off in the file, under the lock, and only a run
+// that still found them there sends; a run that cannot have the lock now
+// sends the next time it shows the message. (A file is held by the run
+// that offers it: see FirstViewEffects.) False when another run had deleted
+// the message: the ring no longer holds it.
 bool RunFirstViewEffects() {
     store::Message& m = store::Current();
-    if (m.Flags.Has('R') || m.Flags.Has('T')) {
+    if (m.Flags.Has('R')) {
         store::LetterClaim claim;
         {
             MailboxLock lock(frame::MailboxPath);
             if (!lock.Held()) return true;
-            claim = store::ClaimLetters("IRT");
+            claim = store::ClaimLetters("IR");
         }
         if (claim.Gone) return false;
         for (char letter : claim.Taken.Letters()) store::Current().Flags.Add(letter);

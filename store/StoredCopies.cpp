@@ -1,5 +1,6 @@
 #include "store/StoredCopies.h"
 
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -14,10 +15,6 @@ uint64_t DigestOf(std::string_view first, std::string_view second = {}) {
     hasher.Field(second);
     return hasher.Finish().A;
 }
-
-struct IdentityHash {
-    size_t operator()(const MessageIdentity& id) const { return static_cast<size_t>(id.A ^ (id.B << 1)); }
-};
 
 bool SameTransfer(const StoredCopy& a, const StoredCopy& b) {
     return a.Flags.Has('T') == b.Flags.Has('T') && a.Transfer == b.Transfer;
@@ -60,7 +57,7 @@ Pairing PairCopies(const std::vector<StoredCopy>& base, const std::vector<Stored
     Pairing pairing;
     pairing.OfFile.assign(file.size(), Pairing::NoPartner);
     pairing.OfBase.assign(base.size(), Pairing::NoPartner);
-    std::unordered_map<MessageIdentity, std::vector<long>, IdentityHash> byIdentity;
+    std::unordered_map<MessageIdentity, std::vector<long>, MessageIdentityHash> byIdentity;
     byIdentity.reserve(base.size());
     for (size_t i = 0; i < base.size(); ++i) byIdentity[base[i].Identity].push_back(static_cast<long>(i));
 

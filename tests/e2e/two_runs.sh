@@ -120,9 +120,10 @@ identical seven eight Space 3
 
 # --- first-view effects, once ----------------------------------------------
 # A recorded-delivery message and a transferred file, both unread, and two
-# runs that start together: one receipt goes back, and only one run offers
-# the file.
-rm -f "$E2E_MAIL/ANN"
+# runs that start together: one receipt goes back, and the file is offered
+# by one run only, also while the other shows its message at the same time.
+: >"$E2E_MAIL/ANN"   # where the receipt goes, empty
+set_attr "$E2E_MAIL/ANN" 3
 printf 'file contents\r\n' >"$E2E_MAIL/0000ABCD.TMF"
 set_attr "$E2E_MAIL/0000ABCD.TMF" 7
 {
@@ -132,32 +133,32 @@ set_attr "$E2E_MAIL/0000ABCD.TMF" 7
 set_attr "$BOX" $((0x23))
 tmux_start r1 fred
 tmux_start r2 fred
-# Whichever message each shows first (the first run's rewrite may change
-# the order the second loads), each shows both; a file offered is accepted.
-offers=0
-screen_shows() { tmux_screen "$1" | grep -qF -e "has sent the file" -e "$2"; }
-shows() {   # shows SESSION TEXT: waits for TEXT or the offer; accepts an offer
-    wait_until screen_shows "$1" "$2" || { tmux_screen "$1"; return 1; }
-    if tmux_screen "$1" | grep -qF "has sent the file"; then
-        offers=$((offers + 1))
-        tmux_keys "$1" Enter
-    fi
-    tmux_wait "$1" "$2"
-}
+# Each run goes to the file's message (whichever message it showed first:
+# the first run's rewrite may change the order the second loads) while
+# neither has accepted the file: one offers it, the other shows the message.
+on_file() { tmux_screen "$1" | grep -qF -e "has sent the file" -e "Here it is"; }
 for s in r1 r2; do
     check "effects: $s shows a message" \
-        wait_until eval 'tmux_screen '"$s"' | grep -qF -e "has sent the file" -e "Tell me you read it" -e "Here it is"'
-    if tmux_screen "$s" | grep -qF "Tell me you read it"; then
-        other="Here it is"
-    else
-        check "effects: $s shows the file's message" shows "$s" "Here it is"
-        other="Tell me you read it"
-    fi
+        wait_until eval 'on_file '"$s"' || tmux_screen '"$s"' | grep -qF "Tell me you read it"'
+    on_file "$s" || tmux_keys "$s" n
+    check "effects: $s at the file's message" wait_until on_file "$s"
+done
+offers=0
+for s in r1 r2; do
+    tmux_screen "$s" | grep -qF "has sent the file" && offers=$((offers + 1)) && offering=$s
+done
+check "effects: the file offered by one run at a time" [ "$offers" -eq 1 ]
+tmux_keys "$offering" Enter
+check "effects: the file copied" tmux_wait "$offering" "Here it is"
+# Both go on to the recorded message and back: nothing is offered again.
+for s in r1 r2; do
     tmux_keys "$s" n
-    check "effects: $s shows the other" shows "$s" "$other"
+    check "effects: $s at the recorded message" tmux_wait "$s" "Tell me you read it"
+    tmux_keys "$s" n
+    check "effects: $s back at the file's message" tmux_wait "$s" "Here it is"
+    check "effects: $s offers nothing" tmux_lacks "$s" "has sent the file"
 done
 check "effects: one receipt" [ "$(grep -c "received at above time and date" "$E2E_MAIL/ANN")" -eq 1 ]
-check "effects: the file offered once" [ "$offers" -eq 1 ]
 check "effects: the file received" grep -q "file contents" "$E2E_WORK/REPORT.TXT"
 check "effects: the transfer copy gone" [ ! -e "$E2E_MAIL/0000ABCD.TMF" ]
 check "effects: r1 ends" quit_session r1

@@ -181,6 +181,26 @@ TEST_F(SeveralRuns, ChangeSinceLastSeen) {
     EXPECT_TRUE(store::MailboxReplacedSinceLastSeen());
 }
 
+// A message this run wrote that the writer had to change (a line feed in a
+// field, a line longer than 80 columns, a line of one form feed) is still
+// the message the other run deleted.
+TEST_F(SeveralRuns, AMessageTheWriterChangedIsStillTheOneDeletedThere) {
+    WriteBox(Stored({Msg("m1")}));
+    store::LoadMailbox(0);
+    store::NewMessage();
+    store::Current() = Msg("odd\nsubject", {std::string(100, 'x'), "\f", "end"}, "", "FRED");
+    store::RewriteMailbox();
+    AsOther([&] {
+        store::LoadMailbox(0);
+        MakeCurrent("odd subject");
+        store::DeleteCurrentMessage();
+        store::RewriteMailbox();
+    });
+    store::RewriteMailbox();
+    EXPECT_EQ(FileSubjects(ReadBox()), (Subjects{"m1"}));
+    EXPECT_EQ(store::Messages.size(), 1u);
+}
+
 // The letters that act on a first view are taken off in the file by the
 // first run to show the message; the other finds them gone.
 TEST_F(SeveralRuns, ALetterIsClaimedByOneRunOnly) {
@@ -211,6 +231,13 @@ TEST_F(SeveralRuns, ALetterIsClaimedByOneRunOnly) {
     store::LetterClaim gone = store::ClaimLetters("IRT");
     EXPECT_TRUE(gone.Gone);
     EXPECT_EQ(Sorted(storetest::RingSubjects()), (Subjects{"m1", "m3"}));
+    // A claim that finds nothing to take leaves a change not yet saved to
+    // be saved.
+    store::RewriteMailbox();
+    MakeCurrent("m1");
+    store::MailboxChanged = true;
+    EXPECT_TRUE(store::ClaimLetters("IRT").Taken.Empty());
+    EXPECT_TRUE(store::MailboxChanged);
 }
 
 // Attributes this run cannot clear must not count as a change.
