@@ -119,7 +119,10 @@ Prepared Prepare(const std::string& dir, std::string_view contents, bool unnamed
         file.Err = 0;
         return file;
     }
-    WriteLockBytes(file.Fd.get(), contents);
+    // Made by this very call, unnamed or under a name just made exclusively:
+    // no other name can have been given to it since anyone judged it, which
+    // is what WriteLockBytes looks at first for a file taken over.
+    [[maybe_unused]] ssize_t n = ::pwrite(file.Fd.get(), contents.data(), contents.size(), 0);
     return file;
 }
 
