@@ -12,7 +12,7 @@
 #include <new>
 #include <vector>
 
-#include "platform/FileBytes.h"
+#include "platform/files/FileBytes.h"
 
 namespace store {
 

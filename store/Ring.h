@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/FileBytes.h"
+#include "platform/files/FileBytes.h"
 #include "store/Message.h"
 #include "store/NodePool.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/FileBytes.h"
+#include "platform/files/FileBytes.h"
 
 namespace platform {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/FileBytes.h"
-#include "platform/Files.h"
+#include "platform/files/FileBytes.h"
+#include "platform/files/Files.h"
 #include "tests/support/TestSupport.h"
 
 namespace platform {
