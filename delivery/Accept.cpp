@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "console/FieldEditor.h"
 #include "delivery/Compose.h"
 #include "delivery/Deliver.h"
@@ -80,11 +82,17 @@ std::string ChooseTarget(std::string& target) {
     const int statusRow = term::WhereY();
     for (;;) {
         ClearStatusRows(statusRow);
-        WriteHighlighted(target);
-        term::Write(" ");
-        term::Bell();
-        term::Write(StatusText(code));
-        term::ClrEol();
+        {
+            // A name that cannot be used is a failure; the offer and the
+            // warning about an existing file are questions.
+            std::optional<term::ErrorLines> error;
+            if (code > 0) error.emplace();
+            WriteHighlighted(target);
+            term::Write(" ");
+            term::Bell();
+            term::Write(StatusText(code));
+            term::ClrEol();
+        }
         term::GotoXY(1, statusRow - 2);
         code = AskFileName(target);
         if (code == 0 && target == lastName) code = 2;   // ENTER twice on a name: overwrite it
@@ -155,9 +163,12 @@ void AcceptTransferFile(std::string_view senderName) {
         message.Flags.Add('T');   // the reader has gone: the file waits for the next run
         throw;
     }
-    term::Write("Transfer failed.");
-    term::Bell();
-    term::WriteLn();
+    {
+        term::ErrorLines error;
+        term::Write("Transfer failed.");
+        term::Bell();
+        term::WriteLn();
+    }
     frame::WaitForKey();
 }
 

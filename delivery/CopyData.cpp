@@ -16,6 +16,7 @@ namespace {
 constexpr size_t BlockSize = 4096;
 
 void ReportWriteError(const std::string& destination) {
+    term::ErrorLines error;
     term::Lf();
     term::Cr();
     term::Write("An error occurred while writing to ");
@@ -40,6 +41,7 @@ void CopyBlocks(platform::BlockReader& source, platform::BlockWriter& destinatio
         if (n == 0) return;
         copied += static_cast<uint64_t>(n);
         if (copied > limit) {
+            term::ErrorLines error;
             term::Lf();
             term::Cr();
             term::Write("The file is larger than a transfer may carry (" + std::to_string(limit >> 20) + " MB).");

@@ -59,6 +59,7 @@ void ReadFromFileDialog() {
         if (frame::IsBlank(FileNameText)) return;
         ReadTextLines(FileNameText, message.Body.Lines());
         if (!message.Body.empty()) return;
+        term::ErrorLines error;
         term::Lf();
         NewLineAfterLf();
         WriteHighlighted(FileNameText);
@@ -82,6 +83,7 @@ void TransferDialog() {
         term::GotoXY(1, 5);
         int code = AskFileName(TransferName);
         if (frame::IsBlank(TransferName) || code == 0) return;
+        term::ErrorLines error;
         WriteHighlighted(TransferName);
         term::Write(OpenFailureText(code));
         term::ClrEol();

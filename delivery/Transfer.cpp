@@ -34,6 +34,7 @@ void SendTransferFile() {
     CopyFileData(TransferName, TransferTemp, UsersFile::Source);
     term::Write("Transfer ");
     if (!netware::LockHeld) {
+        term::ErrorLines error;
         term::Write("failed.");
         term::Bell();
         term::WriteLn();
