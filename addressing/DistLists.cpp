@@ -97,7 +97,7 @@ void OpenDistList() {
     if (file.Error == ENOENT) return;   // a new list starts empty
     // A symbolic link would bring the file it points to into the mail
     // directory when the list is saved.
-    if (file.Error == 0 && !platform::IsPlainFile(path)) file.Error = EACCES;
+    if (file.Error == 0) file.Error = platform::PlainFileError(path);
     if (file.Error != 0) {
         // Editing an empty list would replace the unreadable one on saving.
         GiveUpList();

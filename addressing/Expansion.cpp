@@ -1,6 +1,7 @@
 #include "addressing/Expansion.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "addressing/ListExpansion.h"
 #include "frame/Program.h"
@@ -11,7 +12,11 @@
 namespace addressing {
 namespace {
 
-void ReportTableFull(const std::string& name) {
+// A name left out is an addressee not served: a script must see it among
+// the errors.
+void ReportTableFull(const std::string& name, bool leftOut) {
+    std::optional<term::ErrorLines> error;
+    if (leftOut) error.emplace();
     term::Write(frame::PadLeft(name, 8));
     term::Write(" exceeds maximum ");
     term::WriteNum(MaxAddressees);
@@ -54,10 +59,11 @@ bool ExpandAddressWord(std::string_view word) {
         if (listWord && name.front() == '$') {
             ExpandDistList(name);
         } else if (AddresseeCount >= MaxAddressees) {
-            ReportTableFull(name);
             const bool wanted = name != frame::UserId && !(loggedOnWord && !LoggedOn(name));
-            if (wanted && !std::binary_search(AddresseeTable.begin() + 1, AddresseeTable.begin() + AddresseeCount + 1, name))
-                AddresseesDropped = true;
+            const bool leftOut = wanted && !std::binary_search(AddresseeTable.begin() + 1,
+                                                               AddresseeTable.begin() + AddresseeCount + 1, name);
+            if (leftOut) DroppedAddressees.insert(name);
+            ReportTableFull(name, leftOut);
         } else if (name == frame::UserId || (loggedOnWord && !LoggedOn(name))) {
             // The sender never mails himself; "**" wants only those logged on.
         } else {

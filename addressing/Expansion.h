@@ -2,6 +2,7 @@
 // Address lists into the sorted table of mailbox names.
 
 #include <array>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,9 +19,12 @@ inline std::array<std::string, MaxAddressees + 1> AddresseeTable;
 inline int AddresseeCount = 0;
 inline int ListDepth = 0;
 inline bool UnknownAddressee = false;
-// Set when a name that should have been an addressee was left out because
-// the table was full: that addressee does not get the message.
-inline bool AddresseesDropped = false;
+// The names that should have been addressees but were left out because the
+// table was full: they do not get the message.
+inline std::set<std::string> DroppedAddressees;
+// The distribution lists that were found but could not be locked or read:
+// their members do not get the message.
+inline std::vector<std::string> ListsNotRead;
 
 void ExpandAddressList(std::string_view text);
 bool ExpandAddressWord(std::string_view word);
@@ -53,7 +57,8 @@ public:
 };
 // Enters a name into the sorted table (no duplicates, no limit check).
 void InsertName(const std::string& name);
-// Starts a new address list: count, depth and the unknown flag back to 0.
+// Starts a new address list: count, depth, the unknown flag and what was
+// left out back to nothing.
 void ClearAddressees();
 // Whether a user counts as logged on (NetWare only).
 bool LoggedOn(std::string_view name);

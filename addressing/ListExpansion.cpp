@@ -1,9 +1,14 @@
 #include "addressing/ListExpansion.h"
 
+#include <algorithm>
+#include <cerrno>
+
 #include "addressing/Expansion.h"
 #include "frame/Program.h"
 #include "frame/Shared.h"
 #include "frame/Text.h"
+#include "netware/Locking.h"
+#include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/TermIo.h"
 
@@ -22,6 +27,12 @@ public:
     DepthStep(const DepthStep&) = delete;
     DepthStep& operator=(const DepthStep&) = delete;
 };
+
+void NotRead(const std::string& name, const std::string& why) {
+    if (std::find(ListsNotRead.begin(), ListsNotRead.end(), name) == ListsNotRead.end()) ListsNotRead.push_back(name);
+    term::ErrorLines error;
+    term::WriteLn("- distribution list " + name + " " + why + ": its addressees do not get the message.");
+}
 
 } // namespace
 
@@ -54,11 +65,21 @@ void ExpandDistList(const std::string& name) {
     const DepthStep depth;
     const std::string path = frame::MailDir + name;
     const ListLock lock(path);
-    // A list that cannot be locked is not read; the lock attempt has said why.
-    if (!lock.Held()) return;
-    // A list that vanished since the search (or cannot be read) is skipped.
+    // A list that cannot be locked is not read; after what the lock attempt
+    // showed, the sender learns that its members are not served.
+    if (!lock.Held()) {
+        const std::string cause = netware::LockFailureText(path);
+        NotRead(name, "is locked" + (cause.empty() ? "" : " (" + cause + ")"));
+        return;
+    }
+    // A list that vanished since the search is skipped; one that is there
+    // but cannot be read is not served either.
     const auto file = platform::ReadWholeFile(path);
-    if (file.Error != 0) return;
+    if (file.Error == ENOENT) return;
+    if (file.Error != 0) {
+        NotRead(name, "cannot be read (" + platform::SystemWords(file.Error) + ")");
+        return;
+    }
     for (const auto& line : ListAddressLines(file.Data)) ExpandAddressList(line);
 }
 

@@ -44,7 +44,14 @@ bool PromptAddressees() {
 
     ClearAddressees();
     ExpandAddressList(list);
-    if (UnknownAddressee) {
+    if (!DroppedAddressees.empty()) {
+        term::ErrorLines error;
+        const size_t left = DroppedAddressees.size();
+        term::WriteLn(std::to_string(left) + (left == 1 ? " addressee was" : " addressees were") +
+                      " left out: a message goes to at most " + std::to_string(MaxAddressees) + " addressees.");
+    }
+    // The sender must see who will not get the message before going on.
+    if (UnknownAddressee || !DroppedAddressees.empty() || !ListsNotRead.empty()) {
         term::Bell();
         frame::WaitForKey();
         term::WriteLn();

@@ -8,7 +8,8 @@ void ClearAddressees() {
     AddresseeCount = 0;
     ListDepth = 0;
     UnknownAddressee = false;
-    AddresseesDropped = false;
+    DroppedAddressees.clear();
+    ListsNotRead.clear();
 }
 
 void InsertName(const std::string& name) {

@@ -86,9 +86,7 @@ void IdentifyUser(bool setGroupId) {
         UserId = CleanUserId(netware::CurrentUserName());
     }
     if (UserId.empty()) FatalError(2, "No User ID set.  Unable to continue");
-    // A name beginning with "$" is a distribution list's file, which the
-    // mailbox rewrite would destroy.
-    if (UserId.front() == '$') FatalError(2, "The User ID " + UserId + " names a distribution list.  Unable to continue");
+    if (std::string refusal = UserIdRefusal(UserId); !refusal.empty()) FatalError(2, refusal);
 }
 
 void Identify() {

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <optional>
 
 #include "console/FieldEditor.h"
@@ -36,14 +37,14 @@ bool IsTransferCopy(const std::string& name) {
     return attr && (*attr & frame::AttrSystem);
 }
 
-const char* StatusText(int code) {
+std::string StatusText(int code) {
     switch (code) {
     case -1: return "- press ENTER to accept.";
     case 0: return "already exists.  Press ENTER to overwrite it.";
-    case 3: return "- incorrect path.";
-    case 5: return "is already in use.";
     case 6: return "- no name given.";
-    default: return "- error opening file.";
+    // A name that is free but where no file could be made.
+    case 2: if (LastOpenFailure() == ENOENT) return "- error opening file."; [[fallthrough]];
+    default: return OpenFailureWords(code, LastOpenFailure());
     }
 }
 

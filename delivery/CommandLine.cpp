@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 
 #include "addressing/Expansion.h"
 #include "addressing/Prompt.h"
@@ -7,6 +8,7 @@
 #include "delivery/Deliver.h"
 #include "frame/FatalError.h"
 #include "frame/Program.h"
+#include "platform/Errors.h"
 #include "platform/TermIo.h"
 #include "store/Mailbox.h"
 #include "store/Ring.h"
@@ -31,12 +33,40 @@ void ReportLimits(const std::string& file, const TextLimits& limits) {
                       " cut to 79 characters (a message line holds at most 79).");
 }
 
+std::string ListsNotReadText() {
+    const auto& lists = addressing::ListsNotRead;
+    std::string text = lists.size() == 1 ? "the distribution list" : "the distribution lists";
+    for (const std::string& name : lists) text += " " + name;
+    return text + " could not be read";
+}
+
+// What code 4 says: the words are true of a file that is missing or holds
+// no line; of one that is there but cannot be read (a directory, a file
+// this user may not read), the cause is said instead.
+std::string NoTextCause(const std::string& file) {
+    if (file != "-") {
+        TryOpenFile(file);
+        const int err = LastOpenFailure();
+        if (err != 0 && err != ENOENT && err != ENOTDIR)
+            return " cannot be read (" + platform::SystemWords(err) + ")";
+    }
+    return " does not exist, or is empty";
+}
+
 } // namespace
 
 int CommandLineSendMessage() {
-    if (!addressing::PromptAddressees()) frame::FatalError(5, "Addressees cannot be found");
-    // Names left out of a full table did not get the message either.
-    const bool someUnknown = addressing::UnknownAddressee || addressing::AddresseesDropped;
+    if (!addressing::PromptAddressees()) {
+        // Addressees there were, in lists that could not be read: the
+        // message reached none of them, and a script may send it again.
+        if (!addressing::ListsNotRead.empty())
+            frame::FatalError(frame::ExitNotAllServed, "The message reached nobody: " + ListsNotReadText() + ".");
+        frame::FatalError(5, "Addressees cannot be found");
+    }
+    // Names left out of a full table, or in a list not read, did not get the
+    // message either.
+    const bool someUnknown = addressing::UnknownAddressee || !addressing::DroppedAddressees.empty() ||
+                             !addressing::ListsNotRead.empty();
     store::NewMessage();
     TransferName.clear();
     const std::string file = frame::ParamStr(frame::FirstArg);
@@ -53,7 +83,7 @@ int CommandLineSendMessage() {
         term::WriteLn("The run was ended before the text was read to its end; nothing was sent.");
         return std::max(addressing::AddresseeCount, 1);
     }
-    if (store::Current().Body.empty()) frame::FatalError(4, file + " does not exist, or is empty");
+    if (store::Current().Body.empty()) frame::FatalError(4, file + NoTextCause(file));
     store::StampMessage();
     const int unserved = DeliverMessage();
     frame::CommandLineSend = false;

@@ -26,6 +26,12 @@ void ChooseMessageFlags(bool copying = false);
 void ShowYesNo(bool on);
 int AskFileName(std::string& name);
 int TryOpenFile(const std::string& name);
+// The errno behind the last TryOpenFile's code (0 when the file opened).
+int LastOpenFailure();
+// What a file-name dialog says of a file that did not open for reading,
+// after its name: the DOS text of Code where it is true of the cause Err,
+// the cause's own words in its place where it is not, and the cause.
+std::string OpenFailureWords(int code, int err);
 // What reading a text file into a message had to leave out.
 struct TextLimits {
     int LinesLeftOut = 0;   // lines after the first MaxBodyLines

@@ -1,5 +1,7 @@
 #include "delivery/Dialogs.h"
 
+#include <cerrno>
+
 #include "addressing/Prompt.h"
 #include "console/FieldEditor.h"
 #include "console/TextEditor.h"
@@ -7,6 +9,7 @@
 #include "delivery/Deliver.h"
 #include "delivery/Highlight.h"
 #include "frame/Text.h"
+#include "platform/Errors.h"
 #include "platform/TermIo.h"
 #include "store/Ring.h"
 
@@ -23,15 +26,6 @@ void WriteTitle(const std::string& title) {
 void NewLineAfterLf() {
     term::Lf();
     term::Cr();
-}
-
-const char* OpenFailureText(int code) {
-    switch (code) {
-    case 2: return " does not exist.";
-    case 3: return " - incorrect path.";
-    case 5: return " is already in use.";
-    default: return " - error opening file.";
-    }
 }
 
 } // namespace
@@ -64,6 +58,10 @@ void ReadFromFileDialog() {
         NewLineAfterLf();
         WriteHighlighted(FileNameText);
         term::Write(" is not available, or is empty.");
+        // Why not, when it did not even open (a file that is there but
+        // holds no line opens).
+        if (TryOpenFile(FileNameText) != 0 && LastOpenFailure() != ENOENT)
+            term::Write(" (" + platform::SystemWords(LastOpenFailure()) + ")");
         term::ClrEol();
         NewLineAfterLf();
         term::WriteLn("Please enter a file name again, or clear the input line");
@@ -85,7 +83,7 @@ void TransferDialog() {
         if (frame::IsBlank(TransferName) || code == 0) return;
         term::ErrorLines error;
         WriteHighlighted(TransferName);
-        term::Write(OpenFailureText(code));
+        term::Write(" " + OpenFailureWords(code, LastOpenFailure()));
         term::ClrEol();
         NewLineAfterLf();
         term::WriteLn("Please enter another file name, or clear the input line");

@@ -28,4 +28,16 @@ LoginUserId UserIdFromLogin(const std::optional<std::string>& login) {
     return {id, {}};
 }
 
+std::string UserIdRefusal(std::string_view id) {
+    const std::string shown(id);
+    // The rewrite of such a "mailbox" would destroy the list.
+    if (id.front() == '$') return "The User ID " + shown + " names a distribution list" + std::string(Unable);
+    if (id.find_first_of("*?") != std::string_view::npos)
+        return "The User ID " + shown + " holds a wildcard (\"*\" or \"?\"), so no address names its mailbox" +
+               std::string(Unable);
+    if (std::any_of(id.begin(), id.end(), [](unsigned char c) { return c < '!' || c > '~'; }))
+        return "The User ID " + shown + " holds a character that cannot be typed as an address" + std::string(Unable);
+    return {};
+}
+
 } // namespace frame

@@ -19,4 +19,11 @@ struct LoginUserId {
 // SUPERVIS. nullopt: the user id has no login name.
 LoginUserId UserIdFromLogin(const std::optional<std::string>& login);
 
+// Why a cleaned User ID, however it was found, cannot be a mailbox's name:
+// a name beginning with "$" is a distribution list's file; a mailbox is
+// reached only by address words, so every character must be one the
+// addressee prompt takes ("!" to "~") and none may be a wildcard ("*" or
+// "?"). Empty when it can.
+std::string UserIdRefusal(std::string_view id);
+
 } // namespace frame

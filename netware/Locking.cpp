@@ -1,5 +1,6 @@
 #include "netware/Locking.h"
 
+#include <cerrno>
 #include <map>
 #include <set>
 
@@ -7,6 +8,7 @@
 #include "netware/NetWare.h"
 #include "netware/ShellCalls.h"
 #include "platform/LockFiles.h"
+#include "platform/LockProbe.h"
 #include "platform/Pause.h"
 #include "platform/Shell.h"
 #include "platform/TermIo.h"
@@ -18,8 +20,10 @@ constexpr uint16_t LogFileTimeoutTicks = 90;   // about five seconds
 constexpr size_t EntryReadLimit = 79;
 constexpr size_t TagReadLimit = 256;   // the entry and the tag after it
 constexpr size_t ShortestEntry = 18;   // a file of no more counts as the user's own
-// Why the last attempt ended at once (LockFailureCause).
+// Why the last attempt ended at once (LockFailureCause), and whether it was
+// the takeover of a lock file that failed.
 int failureCause = 0;
+bool failureInLockFile = false;
 
 struct HeldLock {
     int Depth = 1;
@@ -126,6 +130,8 @@ bool TakeOver(int fd, bool leaveStale, bool attemptsOver, bool quiet) {
     return true;
 }
 
+bool TakeoverRefused(int err) { return err == EACCES || err == EPERM || err == EROFS; }
+
 // The unique names that killed runs left are swept once a run for each
 // directory, at its first lock there, not at every attempt.
 std::set<std::string>& SweptDirectories() {
@@ -142,6 +148,7 @@ void LockWithFile(const std::string& path, bool leaveStale) {
     std::string lockName = LockFileName(path);
     LockFileHold taken = TakeLockFile(lockName, leaveStale, false);
     failureCause = taken.Cause;
+    failureInLockFile = taken.CauseInLockFile;
     LockHeld = taken.Held;
     if (taken.Held) Hold(lockName, HeldLock::InFile(lockName, std::move(taken.Fd)));
 }
@@ -191,6 +198,13 @@ LockFileHold TakeLockFile(const std::string& lockName, bool leaveStale, bool qui
         if (LockContents found = Inspect(opened.Fd.get()); !found.Entry.empty()) ShowEntry(found.Entry, quiet);
         break;
     case platform::DenyAll::Failed:
+        // A lock file nobody holds that this user may not write (made with a
+        // umask that left out group write) stays whatever the wait: the
+        // user must learn why, not just that the mailbox is locked.
+        if (TakeoverRefused(opened.Err) && platform::HolderOf(lockName) != platform::LockHolder::Alive) {
+            taken.Cause = opened.Err;
+            taken.CauseInLockFile = true;
+        }
         break;
     }
     return taken;
@@ -203,6 +217,7 @@ void DropLockFile(const std::string& lockName, platform::UniqueFd fd) {
 void LockMailbox(const std::string& path, bool leaveStale) {
     LockHeld = false;
     failureCause = 0;
+    failureInLockFile = false;
     auto held = HeldLocks().find(KeyOf(path));
     if (held != HeldLocks().end()) {
         // Already this run's (a list that names itself): only the outermost
@@ -228,6 +243,8 @@ void UnlockMailbox(const std::string& path) {
 }
 
 int LockFailureCause() { return failureCause; }
+
+bool LockFailureInLockFile() { return failureInLockFile; }
 
 void ResetLockSweeps() { SweptDirectories().clear(); }
 

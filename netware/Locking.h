@@ -15,11 +15,17 @@ namespace netware {
 void LockMailbox(const std::string& path, bool leaveStale);
 void UnlockMailbox(const std::string& path);
 // The errno of the failure that ended the last LockMailbox at once because
-// no retry could pass it (permission denied, no such directory, ...); 0 when
-// the lock was taken or is held by someone else.
+// no retry could pass it (permission denied, no such directory, ...), or
+// that kept it, once the attempts were over, from taking over a lock file
+// no live run holds (one it may not write); 0 when the lock was taken or is
+// held by someone else.
 int LockFailureCause();
-// The same in words, naming where the lock file could not be made: "cannot
-// create files in /srv/mail: Permission denied"; empty when the cause is 0.
+// Whether that cause kept an existing lock file from being taken over.
+bool LockFailureInLockFile();
+// The same in words, naming where the lock file could not be made ("cannot
+// create files in /srv/mail: Permission denied") or which one could not be
+// taken over ("cannot take over the lock file /srv/mail/BOB.LOK: Permission
+// denied"); empty when the cause is 0.
 std::string LockFailureText(const std::string& path);
 // The lock file of path: its name without extension, and LockExtension.
 inline constexpr std::string_view LockExtension = ".LOK";
@@ -71,6 +77,7 @@ struct LockFileHold {
     bool Held = false;
     platform::UniqueFd Fd;
     int Cause = 0;
+    bool CauseInLockFile = false;   // the cause stopped a takeover, not a create
 };
 LockFileHold TakeLockFile(const std::string& lockName, bool leaveStale, bool quiet);
 void DropLockFile(const std::string& lockName, platform::UniqueFd fd);

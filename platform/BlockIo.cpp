@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/Errors.h"
 #include "platform/Faults.h"
 #include "platform/MailDirAt.h"
 #include "platform/TermIo.h"
@@ -16,13 +17,15 @@ namespace {
 // FIFO; on a regular file it changes nothing, so it may stay.
 int CheckRegular(UniqueFd& fd, struct stat& st) {
     if (::fstat(fd.get(), &st) != 0) return errno;
-    if (!S_ISREG(st.st_mode)) return EISDIR;
+    if (!S_ISREG(st.st_mode)) return NotRegularFileError(st.st_mode);
     return 0;
 }
 
 } // namespace
 
 int BlockReader::Open(const std::string& path) {
+    // A device is never opened at all: an open alone can act on one.
+    if (int err = PlainFileError(path, true); err != 0 && err != ENOENT) return err;
     fd_.reset(at::Open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd_) return errno;
     struct stat st {};
@@ -143,10 +146,13 @@ int BlockWriter::Undo() {
     return ::ftruncate(fd.get(), static_cast<off_t>(size_)) == 0 ? 0 : errno;
 }
 
-bool IsPlainFile(const std::string& path) {
+int PlainFileError(const std::string& path, bool followLink) {
     struct stat st {};
-    return at::Stat(path, st, false) == 0 && S_ISREG(st.st_mode);
+    if (at::Stat(path, st, followLink) != 0) return errno;
+    return S_ISREG(st.st_mode) ? 0 : NotRegularFileError(st.st_mode);
 }
+
+bool IsPlainFile(const std::string& path) { return PlainFileError(path) == 0; }
 
 void CopyPermissions(const std::string& from, const std::string& to) {
     struct stat st {};

@@ -62,6 +62,10 @@ private:
 
 // A regular file itself, not a symbolic link to one.
 bool IsPlainFile(const std::string& path);
+// 0 for such a file; otherwise why not: the errno of the look, or
+// NotRegularFileError (a link included, unless FollowLink, where links
+// are followed as a path outside the private mail directory is).
+int PlainFileError(const std::string& path, bool followLink = false);
 // Gives To the permission bits of From when From exists.
 void CopyPermissions(const std::string& from, const std::string& to);
 

@@ -34,11 +34,29 @@ int DosErrorCode(int err, const std::string& path) {
     case EBUSY: case ETXTBSY: return 32;
     case ENOSPC: case EDQUOT: return 39;
     case EEXIST: return 80;
+    case ErrSymbolicLink: case ErrFifo: case ErrDevice: case ErrSocket: return 5;
     default: return 31;   // general failure
     }
 }
 
+int NotRegularFileError(unsigned mode) {
+    if (S_ISDIR(mode)) return EISDIR;
+    if (S_ISLNK(mode)) return ErrSymbolicLink;
+    if (S_ISFIFO(mode)) return ErrFifo;
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return ErrDevice;
+    if (S_ISSOCK(mode)) return ErrSocket;
+    return EINVAL;
+}
+
 std::string SystemWords(int err) {
+    // In the form of the system's "Is a directory".
+    switch (err) {
+    case ErrSymbolicLink: return "Is a symbolic link";
+    case ErrFifo: return "Is a FIFO";
+    case ErrDevice: return "Is a device";
+    case ErrSocket: return "Is a socket";
+    default: break;
+    }
     if (const char* words = ::strerrordesc_np(err)) return words;
     return "Unknown error " + std::to_string(err);
 }

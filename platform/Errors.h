@@ -10,6 +10,17 @@ namespace platform {
 // EISDIR 2, EMFILE/ENFILE 4, EACCES/EPERM/EROFS 5, and so on.
 int DosErrorCode(int err, const std::string& path = {});
 
+// What stands where a regular file is wanted, for the causes the user is
+// shown: EISDIR for a directory, and for the kinds errno has no value of
+// its own, the program's own values below (DosErrorCode gives them 5,
+// access denied, as DOS gives for a directory or device opened as a file).
+inline constexpr int ErrSymbolicLink = 1001;
+inline constexpr int ErrFifo = 1002;
+inline constexpr int ErrDevice = 1003;
+inline constexpr int ErrSocket = 1004;
+// Mode as stat gives it, of a file that is not a regular one.
+int NotRegularFileError(unsigned mode);
+
 // The system's own words for errno Err ("No space left on device"), in
 // English whatever the locale, as the rest of the program's texts are.
 std::string SystemWords(int err);

@@ -7,6 +7,8 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include "platform/BlockIo.h"
+#include "platform/Errors.h"
 #include "platform/Faults.h"
 #include "platform/MailDirAt.h"
 #include "platform/UniqueFd.h"
@@ -68,10 +70,14 @@ namespace {
 // Opens a regular file for reading without ever blocking on a FIFO or device.
 int OpenRegularForReading(const std::string& path, UniqueFd& out, struct stat& st) {
     if (Faulted(FaultPoint::Read)) return errno;
+    // A device is never opened at all (an open alone can act on one), and
+    // a FIFO or device on a file system mounted nodev must still be named
+    // as what it is, not as a permission refused.
+    if (int err = PlainFileError(path, true); err != 0 && err != ENOENT) return err;
     UniqueFd fd(at::Open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd) return errno;
     if (::fstat(fd.get(), &st) != 0) return errno;
-    if (!S_ISREG(st.st_mode)) return EISDIR;
+    if (!S_ISREG(st.st_mode)) return NotRegularFileError(st.st_mode);
     int flags = ::fcntl(fd.get(), F_GETFL);
     if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
     out = std::move(fd);
@@ -132,7 +138,7 @@ int AppendToFile(const std::string& path, std::string_view data, bool mayCreate)
     if (!fd) return errno;
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return errno;
-    if (!S_ISREG(st.st_mode)) return EISDIR;
+    if (!S_ISREG(st.st_mode)) return NotRegularFileError(st.st_mode);
     if (int err = WriteAll(fd.get(), data)) return err;
     if (::close(fd.release()) != 0) return errno;
     return 0;

@@ -35,7 +35,7 @@ bool Exists(const std::string& path);
 std::optional<FileId> IdOf(const std::string& path);
 
 // Reads a whole file, only a regular one: a directory, FIFO or device gives
-// ENOENT-like failure (EISDIR or ENXIO) without ever blocking on it.
+// NotRegularFileError (Errors.h) without ever blocking on it.
 ReadResult ReadWholeFile(const std::string& path);
 // Tests that a regular file can be opened for reading; 0 or errno.
 int TryOpenForReading(const std::string& path);

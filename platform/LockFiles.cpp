@@ -285,7 +285,10 @@ DenyAllOpen OpenLockDenyAll(const std::string& lockPath) {
     // Never through a symbolic link: the entry would be written into
     // whatever file the link names.
     UniqueFd fd(at::Open(lockPath, O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
-    if (!fd) return result;
+    if (!fd) {
+        result.Err = errno;
+        return result;
+    }
     struct stat opened {}, named {};
     if (::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return result;
     bool flocked = ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0;

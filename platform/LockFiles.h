@@ -59,6 +59,7 @@ struct DenyAllOpen {
     // Opened: open and flocked. Held: open only, so that the holder's entry
     // can be read and shown; nothing is ever written through it.
     UniqueFd Fd;
+    int Err = 0;   // Failed: the errno when the open itself failed
 };
 
 // The deny-all open of an existing lock file: open it and take its flock

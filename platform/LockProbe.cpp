@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include "platform/MailDirAt.h"
 #include "platform/UniqueFd.h"
 
 namespace platform {
@@ -12,7 +13,7 @@ namespace platform {
 LockHolder HolderOf(const std::string& lockPath) {
     // Read-only and never through a link: nothing is written, and a shared
     // flock for an instant is all a waiting run could notice.
-    UniqueFd fd(::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+    UniqueFd fd(at::Open(lockPath, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
     if (!fd) return LockHolder::Unknown;
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return LockHolder::Unknown;

@@ -133,7 +133,7 @@ void OpenMailbox() {
     int err = platform::TryOpenForReading(Path());
     // Anyone can put a symbolic link under this user's name: reading it, and
     // setting attributes through it, would act on a file elsewhere.
-    if (err == 0 && !platform::IsPlainFile(Path())) err = EACCES;
+    if (err == 0) err = platform::PlainFileError(Path());
     if (err == 0) return;
     // Only a mailbox that is not there is created, and only if it is still
     // not there: a passing failure must never empty an existing mailbox.
@@ -142,7 +142,7 @@ void OpenMailbox() {
     if (err == EEXIST) {
         // A sender made it meanwhile: it is theirs as it is. A link that
         // leads nowhere is there too, and is refused like any other link.
-        if (!platform::IsPlainFile(Path())) CannotOpen(EACCES);
+        if (int notPlain = platform::PlainFileError(Path())) CannotOpen(notPlain);
         return;
     }
     if (err) CannotOpen(err);

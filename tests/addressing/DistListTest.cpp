@@ -169,7 +169,7 @@ TEST_F(DistListTest, ListThatIsASymbolicLinkIsNotEdited) {
     EXPECT_FALSE(netware::LockHeld);
     EXPECT_TRUE(DistLines.empty());
     EXPECT_FALSE(netware::HoldsLock(PathOf("$STAFF")));
-    EXPECT_NE(testsupport::ScreenText().find("$STAFF cannot be read"), std::string::npos);
+    EXPECT_NE(testsupport::ScreenText().find("$STAFF cannot be read (error 5: Is a symbolic link)"), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_symlink(PathOf("$STAFF")));
 }
 

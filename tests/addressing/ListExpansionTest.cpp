@@ -128,6 +128,10 @@ TEST_F(ListExpansionTest, ListLockedBySomeoneElseIsNotReadButKnown) {
     // A foreign lock on a list is never cleared, however old.
     EXPECT_TRUE(testsupport::ReadFile(PathOf("$STAFF.LOK")).starts_with("10:29:00  Locked by BOB"));
     EXPECT_EQ(ListDepth, 0);
+    // The sender learns that the list's members are not served.
+    EXPECT_EQ(ListsNotRead, std::vector<std::string>{"$STAFF"});
+    EXPECT_NE(testsupport::ScreenText().find("- distribution list $STAFF is locked: its addressees"),
+              std::string::npos);
 }
 
 TEST_F(ListExpansionTest, UnreadableListReleasesItsLock) {
@@ -139,6 +143,9 @@ TEST_F(ListExpansionTest, UnreadableListReleasesItsLock) {
     }
     EXPECT_EQ(Table(), (Names{"BOB"}));
     ExpectNoLocksLeft();
+    EXPECT_EQ(ListsNotRead, std::vector<std::string>{"$STAFF"});
+    EXPECT_NE(testsupport::ScreenText().find("- distribution list $STAFF cannot be read (Input/output error)"),
+              std::string::npos);
 }
 
 TEST_F(ListExpansionTest, ListOfTenThousandLines) {

@@ -42,7 +42,7 @@ TEST_F(TableTest, FullTableReportsEveryFurtherName) {
     EXPECT_EQ(testsupport::Row(1), "    FRED exceeds maximum 300 addressees.");
     EXPECT_EQ(testsupport::Row(2), "      ZZ exceeds maximum 300 addressees.");
     EXPECT_FALSE(UnknownAddressee);
-    EXPECT_TRUE(AddresseesDropped);   // ZZ does not get the message
+    EXPECT_EQ(DroppedAddressees, std::set<std::string>{"ZZ"});   // ZZ does not get the message
 
     // Names already in the table are refused the same way once it is full.
     ExpandAddressWord("A001");
@@ -56,9 +56,9 @@ TEST_F(TableTest, FullTableWithOnlyTheSenderBeyondDropsNobody) {
     Mailboxes({"FRED"});
     ExpandAddressList("*");
     EXPECT_EQ(AddresseeCount, MaxAddressees);
-    EXPECT_FALSE(AddresseesDropped);
+    EXPECT_TRUE(DroppedAddressees.empty());
     ExpandAddressWord("A001");   // already in the table
-    EXPECT_FALSE(AddresseesDropped);
+    EXPECT_TRUE(DroppedAddressees.empty());
 }
 
 } // namespace

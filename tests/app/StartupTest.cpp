@@ -119,6 +119,11 @@ TEST_F(StartupTest, IdentificationFailures) {
         // A "$" name is a distribution list's file: taken as the mailbox, its
         // rewrite would turn the list into messages.
         {"$staff", Mail.Path(), 2, "The User ID $STAFF names a distribution list.  Unable to continue"},
+        // Address words are patterns: a wildcard in the name would make a
+        // mailbox no word reaches alone, or one that "*" words reach wrongly.
+        {"*", Mail.Path(), 2, "The User ID * holds a wildcard (\"*\" or \"?\"), so no address names its mailbox.  Unable to continue"},
+        {"a?", Mail.Path(), 2, "The User ID A? holds a wildcard (\"*\" or \"?\"), so no address names its mailbox.  Unable to continue"},
+        {"\xc3\xa9", Mail.Path(), 2, "The User ID \xc3\xa9 holds a character that cannot be typed as an address.  Unable to continue"},
         {"fred", std::nullopt, 3, "No MAIL variable specified.  Unable to continue"},
         {"fred", "   ", 3, "No MAIL variable specified.  Unable to continue"},
         {"fred", file, 3,

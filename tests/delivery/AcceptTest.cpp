@@ -142,7 +142,7 @@ TEST_F(AcceptTest, EachUnusableNameIsNamedAndAskedAgain) {
     FirstViewEffects(Sender);
     EXPECT_TRUE(Shows(" - no name given."));
     EXPECT_TRUE(Shows("none/x - incorrect path."));
-    EXPECT_TRUE(Shows("dir - error opening file."));
+    EXPECT_TRUE(Shows("dir - not a regular file. (Is a directory)"));
     EXPECT_EQ(ReadFile(Work.Slash() + "Got.txt"), "the file's bytes");   // typed names keep their case
     EXPECT_TRUE(std::filesystem::is_directory(Work.Slash() + "dir"));
 }

@@ -204,7 +204,8 @@ TEST_F(TransferDialogTest, ADirectoryIsNotAFileToSend) {
     Keys.Key(25);
     Keys.Type("\r");
     ChooseMessageFlags();
-    EXPECT_NE(Display.Transcript.find(Work.Slash() + "dir does not exist."), std::string::npos);
+    // Not "does not exist": it does, and it is not a file.
+    EXPECT_NE(Display.Transcript.find(Work.Slash() + "dir - not a regular file. (Is a directory)"), std::string::npos);
 }
 
 } // namespace

@@ -353,10 +353,10 @@ check "receive: offered" tmux_wait ann2 "W15BOB has sent the file report.txt to 
 tmux_keys ann2 C-y
 tmux_keys ann2 -l "$MD/W15BOB"
 tmux_keys ann2 Enter
-check "receive into the mail directory: refused" tmux_wait ann2 "$MD/W15BOB is already in use."
+check "receive into the mail directory: refused" tmux_wait ann2 "$MD/W15BOB cannot be opened. (Permission denied)"
 tmux_keys ann2 Enter
 sleep 0.5
-check "receive into the mail directory: still refused" tmux_wait ann2 "$MD/W15BOB is already in use."
+check "receive into the mail directory: still refused" tmux_wait ann2 "$MD/W15BOB cannot be opened. (Permission denied)"
 tmux_keys ann2 C-y
 tmux_keys ann2 -l "$H/$ANN/got.txt"
 tmux_keys ann2 Enter

@@ -86,7 +86,8 @@ for f in missing.txt empty.txt adir; do
     for b in ANN BOB FRED; do cp "$M/$b" "$E2E_WORK/$b.before"; done
     run_headless fred "" "$f" ann
     check "$f: code 4" [ "$RC" -eq 4 ]
-    check "$f: message" has "Error 4: $f does not exist, or is empty"
+    if [ "$f" = adir ]; then words="cannot be read (Is a directory)"; else words="does not exist, or is empty"; fi
+    check "$f: message" has "Error 4: $f $words"
     for b in ANN BOB FRED; do
         check "$f: $b unchanged" cmp -s "$M/$b" "$E2E_WORK/$b.before"
     done

@@ -174,7 +174,7 @@ TEST_F(Load, AMailboxThatIsASymbolicLinkIsNotFollowed) {
     std::filesystem::create_symlink(outside, Box());
     frame::FatalExit exit = FatalOf([] { store::LoadMailbox(0); });
     EXPECT_EQ(exit.Code, 1);
-    EXPECT_EQ(exit.Text, "Unable to open mailbox file " + Box() + " (pass 1, code 5: Permission denied)");
+    EXPECT_EQ(exit.Text, "Unable to open mailbox file " + Box() + " (pass 1, code 5: Is a symbolic link)");
     EXPECT_TRUE(store::Messages.empty());
     EXPECT_EQ(testsupport::Attributes(outside), 0);
 }
@@ -183,7 +183,7 @@ TEST_F(Load, AMailboxThatIsALinkToNothingIsRefusedToo) {
     std::filesystem::create_symlink(Mail.Slash() + "nowhere/FRED", Box());
     frame::FatalExit exit = FatalOf([] { store::LoadMailbox(0); });
     EXPECT_EQ(exit.Code, 1);
-    EXPECT_EQ(exit.Text, "Unable to open mailbox file " + Box() + " (pass 1, code 5: Permission denied)");
+    EXPECT_EQ(exit.Text, "Unable to open mailbox file " + Box() + " (pass 1, code 5: Is a symbolic link)");
     EXPECT_TRUE(std::filesystem::is_symlink(Box()));
 }
 
