@@ -74,7 +74,7 @@ std::string UsageText() {
 Mail for a group of users who share one mail directory.
 
   dirmail                 read your mail on the mailbox screen
-  dirmail ?               the same, only when new mail is waiting
+  dirmail '?'             the same, only when new mail is waiting
   dirmail FILE ADDRESS... send the text of FILE as a message, without any
                           dialogue; FILE - reads the text from standard input.
                           An address is a user name, a wildcard such as A*,
@@ -98,9 +98,13 @@ Switches, in front of the other parameters:
               addresses, even when they begin with "/" or "-"
 
 Environment:
-  MAIL        the shared mail directory (required)
-  ID          your user name (up to 8 characters)
-  MAIL_SHELL  host: the user and the logged-on users from the host
+  DIRMAIL     the shared mail directory (required; MAIL is read only when
+              DIRMAIL is unset)
+  ID          your user name (up to 8 characters); unset, you are your
+              login name
+  MAIL_SHELL  host: the user, the logged-on users and the notices from the
+              host (the default without ID); none: without them (ID then
+              names the user)
 
 Without a terminal on standard input and output the program writes plain
 text, errors to standard error, and takes keys from standard input.
@@ -109,7 +113,8 @@ Exit status:
   0  done; --check: new mail is waiting; --doctor: nothing wrong
   1  the mailbox cannot be opened or created; --check: no new mail;
      --doctor: it found something wrong
-  2  no user name (ID)              3  MAIL unset, missing or not a directory
+  2  no user name (ID)              3  DIRMAIL unset, missing or not a
+                                       directory
   4  the file to send is missing or empty
   5  no addressee can be found, or a send lacks its file or addresses
   6  invalid directory in /D        7  invalid switch
@@ -117,7 +122,7 @@ Exit status:
   10 the file system keeps no user extended attributes
   11 a send did not reach every addressee
   12 a send reached every addressee, but the sender's copy was not kept
-  13 MAIL_SHELL has a value other than host
+  13 MAIL_SHELL has a value other than host, none or unset
   74 an unexpected input/output failure
   255 no usable text screen
 )";

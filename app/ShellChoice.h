@@ -6,8 +6,9 @@
 
 namespace app {
 
-// "host": the host shell. Unset or empty: the shell stays as it is (absent,
-// unless a test put one there). Any other value ends the start with code 13.
+// "host": the host shell. "none": the shell stays as it is (absent, unless a
+// test put one there). Unset or empty: "none" when ID names the user, "host"
+// otherwise. Any other value ends the start with code 13.
 // A set-group-ID run always has the host shell, whatever MAIL_SHELL says.
 void ChooseShell();
 // What the banner calls the server: the host's system name with the host

@@ -85,7 +85,13 @@ void IdentifyUser(bool setGroupId) {
         // characters in it could split a stored message.
         UserId = CleanUserId(netware::CurrentUserName());
     }
-    if (UserId.empty()) FatalError(2, "No User ID set.  Unable to continue");
+    // With the host services on, an empty name is a user id without a
+    // login name (a container's arbitrary uid): only ID can name the user.
+    if (UserId.empty())
+        FatalError(2, "No User ID set.  Unable to continue",
+                   !setGroupId && netware::NetWarePresent()
+                       ? "Your user id has no login name here: set ID to your user name, with MAIL_SHELL unset or none."
+                       : "");
     if (std::string refusal = UserIdRefusal(UserId); !refusal.empty()) FatalError(2, refusal);
 }
 
@@ -93,18 +99,24 @@ void Identify() {
     const bool setGroupId = platform::SetGroupIdRun();
     IdentifyUser(setGroupId);
 
-    const std::string mail = frame::TrimBlanks(platform::GetEnv("MAIL").value_or(""));
+    // Every text names the variable that was read: a user who set DIRMAIL
+    // must not be sent to fix MAIL.
+    const platform::MailDirSetting setting = platform::MailDirVariable();
+    const std::string& var = setting.Name;
+    const std::string mail = frame::TrimBlanks(setting.Value.value_or(""));
     std::string dir = frame::MailDirectoryOf(mail);
-    if (dir.empty()) FatalError(3, "No MAIL variable specified.  Unable to continue");
+    if (dir.empty() && setting.Value && var == "DIRMAIL")
+        FatalError(3, frame::EmptyDirMailText);
+    if (dir.empty()) FatalError(3, frame::NoMailVariableText, frame::SetDirMailHint);
     // Only root can make a directory that passes this check, so no user can
     // lead the group's rights into a directory of their own.
     if (setGroupId)
-        if (std::string wrong = platform::OpenPrivateMailDirectory(dir); !wrong.empty())
+        if (std::string wrong = platform::OpenPrivateMailDirectory(dir, var); !wrong.empty())
             FatalError(3, wrong + ".  Unable to continue");
     const std::string named = dir == "/" ? dir : dir.substr(0, dir.size() - 1);   // without its own "/"
     auto kind = platform::KindOf(named);
     if (kind == platform::FileKind::Regular || kind == platform::FileKind::Other)
-        FatalError(3, "MAIL must name the shared mail directory, but it names " + mail +
+        FatalError(3, var + " must name the shared mail directory, but it names " + mail +
                           ", which is not a directory.  Unable to continue");
     if (kind == platform::FileKind::Missing) {
         // Said here, before any mailbox is opened: a path that leads nowhere
@@ -113,7 +125,7 @@ void Identify() {
         std::string why = err == ENOENT || err == ENOTDIR || err == 0
                               ? "which does not exist"
                               : "which cannot be reached (" + platform::SystemWords(err) + ")";
-        FatalError(3, "MAIL must name the shared mail directory, but it names " + mail + ", " + why +
+        FatalError(3, var + " must name the shared mail directory, but it names " + mail + ", " + why +
                           ".  Unable to continue");
     }
     MailDir = dir;

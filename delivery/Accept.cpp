@@ -15,6 +15,7 @@
 #include "platform/BlockIo.h"
 #include "platform/DosAttrib.h"
 #include "platform/Files.h"
+#include "platform/PendingFile.h"
 #include "platform/Privilege.h"
 #include "platform/TermIo.h"
 #include "store/Ring.h"
@@ -77,7 +78,8 @@ void ClearStatusRows(int statusRow) {
     }
 }
 
-std::string ChooseTarget(std::string& target) {
+// Returns once the new file has been begun in the target's directory.
+void ChooseTarget(std::string& target, platform::PendingFile& fresh) {
     std::string lastName;
     int code = -1;
     const int statusRow = term::WhereY();
@@ -104,21 +106,26 @@ std::string ChooseTarget(std::string& target) {
         platform::UserRights user;
         platform::FileKind kind = platform::KindOf(target);
         if (kind != platform::FileKind::Missing && kind != platform::FileKind::Regular) continue;
-        std::string fresh = CreateGeneratedFile(DirectoryOf(target), ReceiveExtension);
-        if (!fresh.empty()) return fresh;
+        if (fresh.Begin(DirectoryOf(target)) == 0) return;
     }
 }
 
-// Copies into the new file and puts it in the target's place only when the
-// copy is complete, so a failure leaves an existing target as it was.
-bool ReceiveInto(const std::string& copyPath, const std::string& fresh, const std::string& target) {
-    CopyFileData(copyPath, fresh, UsersFile::Destination);
+// Copies into the new file and gives it the target's name only when the
+// copy is complete, so a failure or a kill leaves an existing target as it
+// was and no part of the file anywhere.
+bool ReceiveInto(const std::string& copyPath, platform::PendingFile& fresh, const std::string& target) {
+    ReceiveFileData(copyPath, fresh, target);
     if (!netware::LockHeld) return false;
     platform::UserRights user;
-    platform::CopyPermissions(target, fresh);
-    if (platform::RenameFile(fresh, target) == 0) return true;
-    platform::RemoveFile(fresh);
+    if (fresh.Commit(target) == 0) return true;
+    fresh.Discard();
     return false;
+}
+
+// The reader's file goes with the reader's rights, however the dialog ends.
+void DiscardAsUser(platform::PendingFile& fresh) {
+    platform::UserRights user;
+    fresh.Discard();
 }
 
 } // namespace
@@ -133,7 +140,7 @@ void AcceptTransferFile(std::string_view senderName) {
     if (frame::IsBlank(offered) || !IsTransferCopy(copyName)) return;
     const std::string copyPath = frame::MailDir + copyName;
 
-    std::string fresh;
+    platform::PendingFile fresh;
     try {
         if (!frame::IsBlank(message.Subject)) ShowSubject(message.Subject);
         term::Lf();
@@ -147,7 +154,7 @@ void AcceptTransferFile(std::string_view senderName) {
         term::WriteLn();
         std::string target = StartingFileName(offered);
         const int statusRow = term::WhereY();
-        fresh = ChooseTarget(target);
+        ChooseTarget(target, fresh);
         ClearStatusRows(statusRow);
         term::Write("Transferring now ");
         term::ClrEol();
@@ -157,13 +164,11 @@ void AcceptTransferFile(std::string_view senderName) {
             return;
         }
     } catch (const platform::Hangup&) {
-        if (!fresh.empty()) {
-            platform::UserRights user;
-            platform::RemoveFile(fresh);
-        }
+        DiscardAsUser(fresh);
         message.Flags.Add('T');   // the reader has gone: the file waits for the next run
         throw;
     }
+    DiscardAsUser(fresh);
     {
         term::ErrorLines error;
         term::Write("Transfer failed.");

@@ -7,6 +7,7 @@
 #include "netware/NetWare.h"
 #include "platform/BlockIo.h"
 #include "platform/Files.h"
+#include "platform/PendingFile.h"
 #include "platform/Privilege.h"
 #include "platform/TermIo.h"
 
@@ -28,8 +29,8 @@ void ReportWriteError(const std::string& destination) {
 
 // Copies block after block until a read gives nothing more. A failing read
 // fails the copy: a fragment must never count as the whole file.
-void CopyBlocks(platform::BlockReader& source, platform::BlockWriter& destination, const std::string& name,
-                uint64_t limit) {
+template <typename Destination>
+void CopyBlocks(platform::BlockReader& source, Destination& destination, const std::string& name, uint64_t limit) {
     std::array<char, BlockSize> block;
     uint64_t copied = 0;
     for (;;) {
@@ -95,6 +96,20 @@ void CopyFileData(const std::string& source, const std::string& destination, Use
         }
     }
     reader.Close();
+    term::Lf();
+    term::Cr();
+    term::WriteLn();
+}
+
+void ReceiveFileData(const std::string& source, platform::PendingFile& destination, const std::string& shown) {
+    netware::LockHeld = false;
+    platform::BlockReader reader;
+    if (reader.Open(source) == 0) CopyBlocks(reader, destination, shown, UINT64_MAX);
+    reader.Close();
+    if (!netware::LockHeld) {
+        platform::UserRights user;
+        destination.Discard();
+    }
     term::Lf();
     term::Cr();
     term::WriteLn();

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <string>
 
+namespace platform {
+class PendingFile;
+}
+
 namespace delivery {
 
 inline std::string TransferName;   // the file chosen for transfer; blank = none
@@ -21,5 +25,9 @@ enum class UsersFile { Source, Destination };
 // mail directory's disk is shared by everyone.
 inline constexpr uint64_t PrivateTransferLimit = 64ull << 20;
 void CopyFileData(const std::string& source, const std::string& destination, UsersFile users);
+// The same from a transfer copy into the reader's file, begun and not yet
+// named; Shown is the name a write error gives. A copy that fails discards
+// the file.
+void ReceiveFileData(const std::string& source, platform::PendingFile& destination, const std::string& shown);
 
 } // namespace delivery

@@ -8,9 +8,6 @@
 namespace delivery {
 
 inline constexpr std::string_view TransferExtension = ".TMF";
-// The extension of the new file a received transfer is copied into before it
-// replaces the chosen target.
-inline constexpr std::string_view ReceiveExtension = ".TMP";
 
 // A fresh random name: eight upper-case hex digits and Extension.
 std::string GenerateFileName(std::string_view extension);

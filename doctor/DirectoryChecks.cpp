@@ -68,7 +68,7 @@ void CheckUser(const std::string& dir, const platform::FileStatus& status, Findi
 
 } // namespace
 
-std::optional<DirectoryLook> CheckDirectory(const std::string& dir, Findings& findings) {
+std::optional<DirectoryLook> CheckDirectory(const std::string& dir, const std::string& variable, Findings& findings) {
     const std::string bare = dir.size() > 1 ? dir.substr(0, dir.size() - 1) : dir;
     const std::string word = ShellWord(bare);
     // The directory may be reached through a link; what is in it never is.
@@ -79,8 +79,8 @@ std::optional<DirectoryLook> CheckDirectory(const std::string& dir, Findings& fi
         return std::nullopt;
     }
     if (status->Kind != platform::FileKind::Directory) {
-        findings.push_back({"MAIL names " + bare + ", which is not a directory.",
-                            "export MAIL=<the shared mail directory>   (in your login profile)"});
+        findings.push_back({variable + " names " + bare + ", which is not a directory.",
+                            "export DIRMAIL=<the shared mail directory>   (in your login profile)"});
         return std::nullopt;
     }
     if (const auto setUp = PrivateSetUpOf(*status)) {

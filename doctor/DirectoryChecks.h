@@ -19,7 +19,7 @@ struct DirectoryLook {
 
 // Dir ends in "/". What was found out about the directory when it is one;
 // nullopt when it is missing or not a directory, which is then the one
-// finding.
-std::optional<DirectoryLook> CheckDirectory(const std::string& dir, Findings& findings);
+// finding. Variable is the environment variable that named it.
+std::optional<DirectoryLook> CheckDirectory(const std::string& dir, const std::string& variable, Findings& findings);
 
 } // namespace doctor

@@ -4,24 +4,27 @@
 
 #include "doctor/DirectoryChecks.h"
 #include "doctor/FileChecks.h"
+#include "doctor/VariableChecks.h"
 #include "frame/Text.h"
 #include "platform/Environment.h"
 
 namespace doctor {
-namespace {
-
-std::string MailDirectory() { return frame::MailDirectoryOf(platform::GetEnv("MAIL").value_or("")); }
-
-} // namespace
 
 int RunDoctor(std::ostream& out, std::ostream& err) {
-    const std::string dir = MailDirectory();
+    const platform::MailDirSetting setting = platform::MailDirVariable();
+    const std::string dir = frame::MailDirectoryOf(setting.Value.value_or(""));
     if (dir.empty()) {
-        err << "Error 3: No MAIL variable specified.  Unable to continue\n";
+        if (setting.Value && setting.Name == "DIRMAIL")
+            err << "Error 3: " << frame::EmptyDirMailText << "\n";
+        else
+            err << "Error 3: " << frame::NoMailVariableText << "\n" << frame::SetDirMailHint << "\n";
         return ExitDoctorNoMail;
     }
     Findings findings;
-    const auto look = CheckDirectory(dir, findings);
+    std::vector<std::string> notes;
+    CheckVariables(setting, dir, findings, notes);
+    for (const std::string& note : notes) out << note << "\n";
+    const auto look = CheckDirectory(dir, setting.Name, findings);
     if (look && look->FilesVisible) CheckFiles(dir, look->Status, look->Private, findings);
     if (look && !look->FilesVisible)
         out << "This is a private mail directory; only root can look inside: run dirmail --doctor as root to "

@@ -1,5 +1,5 @@
 #pragma once
-// "dirmail --doctor": checks the mail directory MAIL names and says, for
+// "dirmail --doctor": checks the mail directory DIRMAIL (or MAIL) names and says, for
 // each thing wrong, what it is and the command that fixes it. It changes
 // nothing there but a scratch file of its own, made and removed again.
 
@@ -9,7 +9,7 @@ namespace doctor {
 
 // A finding was printed.
 inline constexpr int ExitDoctorFindings = 1;
-// No MAIL, the code every start ends with then.
+// No mail directory named, the code every start ends with then.
 inline constexpr int ExitDoctorNoMail = 3;
 
 // The exit status: 0 when nothing is wrong, else one of the above.

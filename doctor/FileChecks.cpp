@@ -15,6 +15,7 @@
 #include "platform/Files.h"
 #include "platform/LockFiles.h"
 #include "platform/LockProbe.h"
+#include "platform/PendingFile.h"
 #include "store/Mailbox.h"
 #include "store/MailboxReader.h"
 
@@ -32,7 +33,7 @@ std::string ExtensionOf(const std::string& name) {
 // run by a day belongs to a run that ended half-way.
 constexpr std::array<std::string_view, 5> TemporaryExtensions = {
     store::RewriteExtension, addressing::ListSaveExtension, platform::UniqueLockExtension,
-    delivery::ReceiveExtension, platform::ProbeExtension};
+    platform::PendingExtension, platform::ProbeExtension};
 
 Kind KindOf(const std::string& name) {
     const std::string extension = ExtensionOf(name);

@@ -11,6 +11,16 @@ constexpr std::string_view SupervisorLogin = "supervisor";
 constexpr std::string_view SupervisorId = "SUPERVIS";
 constexpr std::string_view Unable = ".  Unable to continue";
 
+// Which other logins would reach the same mailbox, said without looking
+// them up: the password database is not the user's to list.
+std::string SharersOf(const std::string& login) {
+    const std::string kept = frame::StripNameChars(frame::StripControlChars(login));
+    std::string who = kept.size() > 8 ? "any login of the same first 8 characters" : "any login of the same characters";
+    if (kept.size() != login.size() || kept.find(' ') != std::string::npos)
+        who += " once full stops, backslashes and blanks are left out";
+    return who;
+}
+
 } // namespace
 
 LoginUserId UserIdFromLogin(const std::optional<std::string>& login) {
@@ -21,8 +31,8 @@ LoginUserId UserIdFromLogin(const std::optional<std::string>& login) {
         return {{}, "The login name " + shown + " is not all lower case, so it names no mailbox" + std::string(Unable)};
     const std::string id = frame::CleanUserId(*login);
     if (id != frame::UpperCase(*login))
-        return {{}, "The login name " + shown + " would share the mailbox " + id +
-                        " with other logins" + std::string(Unable)};
+        return {{}, "The login name " + shown + " could share the mailbox " + id + " with " + SharersOf(*login) +
+                        std::string(Unable)};
     if (id == SupervisorId)
         return {{}, "The login name " + shown + " would share the supervisor's mailbox " + id + std::string(Unable)};
     return {id, {}};

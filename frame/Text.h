@@ -28,9 +28,16 @@ std::string CleanUserId(std::string_view name);
 std::string PadLeft(std::string_view text, size_t width);
 // The text without the blanks and tabs around it.
 std::string TrimBlanks(std::string_view text);
-// The mail directory a MAIL value names: blanks and tabs around it and
-// trailing "/" dropped, then one "/" appended ("/" stays "/"); empty when
-// the value is blank.
+// The mail directory a DIRMAIL or MAIL value names: blanks and tabs around
+// it and trailing "/" dropped, then one "/" appended ("/" stays "/"); empty
+// when the value is blank.
 std::string MailDirectoryOf(std::string_view mail);
+// Code 3 when no directory is named: neither variable set (and the line
+// after it), or a DIRMAIL that holds nothing.
+inline constexpr std::string_view NoMailVariableText = "No MAIL variable specified.  Unable to continue";
+inline constexpr std::string_view SetDirMailHint =
+    "Set DIRMAIL to the shared mail directory: dirmail --help shows the environment.";
+inline constexpr std::string_view EmptyDirMailText =
+    "DIRMAIL is set but empty, so it names no mail directory.  Unable to continue";
 
 } // namespace frame

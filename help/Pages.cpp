@@ -239,7 +239,7 @@ void SyntaxPage(PageWriter& out) {
         "                         separated by spaces.",
     });
     out.At(12, 1, "dirmail                   - by itself runs the mail program unconditionally.");
-    out.At(14, 1, "dirmail ?                 - stays in the program only if there is unread mail.");
+    out.At(14, 1, "dirmail '?'               - stays in the program only if there is unread mail.");
     out.Lines(16, {
         "dirmail FileName AddressList - sends the message in the file to all the named",
         "                               addressees.  The file must be a text file, and",

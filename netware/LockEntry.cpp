@@ -6,6 +6,14 @@
 #include "platform/LockFiles.h"
 
 namespace netware {
+namespace {
+
+constexpr std::string_view LockedBy = "  Locked by ";
+constexpr std::string_view TagStart = "TAG ";
+constexpr size_t TimeLength = 8;
+constexpr size_t NameStart = 20;   // after the time and LockedBy
+
+} // namespace
 
 std::string LockFileName(const std::string& path) {
     std::string name = path;
@@ -30,16 +38,12 @@ uint16_t MinutesOfDay(std::string_view text) {
 }
 
 std::string LockEntry() {
-    std::string entry = datetime::TimeText() + "  Locked by " + CurrentUserName();
+    std::string entry = datetime::TimeText() + std::string(LockedBy) + CurrentUserName();
     entry += '\0';
     return frame::Cut(entry, 79);
 }
 
 namespace {
-
-constexpr std::string_view TagStart = "TAG ";
-constexpr size_t TimeLength = 8;
-constexpr size_t NameStart = 20;   // after the time and "  Locked by "
 
 // The time and the name of an entry (without its NUL), as its tag copies them.
 std::string CopyOf(std::string_view entry) {
@@ -81,6 +85,15 @@ bool TaggedOnThisBoot(std::string_view bytes, size_t nul) {
 std::string TaggedLockEntry() {
     const std::string entry = LockEntry();
     return entry + LockTag(entry);
+}
+
+bool OwnEntry(std::string_view entry, std::string_view name) {
+    const std::string own = " " + std::string(name) + '\0';
+    if (entry.find(own, 1) != std::string_view::npos) return true;
+    if (entry.size() <= NameStart || entry.back() != '\0' || entry.substr(TimeLength, LockedBy.size()) != LockedBy)
+        return false;
+    const std::string id = frame::CleanUserId(name);
+    return !id.empty() && frame::CleanUserId(entry.substr(NameStart, entry.size() - NameStart - 1)) == id;
 }
 
 void WriteLockEntry(int fd) {

@@ -112,8 +112,7 @@ bool TakeOver(int fd, bool leaveStale, bool attemptsOver, bool quiet) {
     // A file that cannot be read or is too short to hold an entry counts as
     // the user's own.
     std::string entry = found.Short ? "  " + name + '\0' : found.Entry;
-    std::string own = " " + name + '\0';
-    if (entry.find(own, 1) != std::string::npos) {
+    if (OwnEntry(entry, name)) {
         WriteLockEntry(fd);
         return true;
     }
@@ -180,6 +179,10 @@ LockFileHold TakeLockFile(const std::string& lockName, bool leaveStale, bool qui
             break;
         }
         case platform::LockCreate::Failed:
+            if (platform::LockFailureIsNoRoom(created.Err) && attempt + 1 >= LockAttemptsWithoutRoom) {
+                taken.Cause = created.Err;
+                return taken;
+            }
             break;
         }
     }

@@ -45,6 +45,11 @@ std::string LockTag(std::string_view entry);
 bool TaggedOnThisBoot(std::string_view bytes, size_t nul);
 // LockEntry followed by its tag: what this run writes into a lock file.
 std::string TaggedLockEntry();
+// Whether Entry (up to and including its NUL) is a lock of the user Name:
+// " Name" and the NUL after its first character, or a holder that names the
+// same mailbox in another spelling (ID=FRED and the login fred), as runs
+// that name users by ID and by login write them into one directory.
+bool OwnEntry(std::string_view entry, std::string_view name);
 // Writes TaggedLockEntry over the start of the open lock file; sets LockHeld.
 void WriteLockEntry(int fd);
 
@@ -61,6 +66,11 @@ constexpr std::chrono::microseconds AttemptPause(int attempt) {
     for (int i = 1; i < attempt; ++i) pause *= 1.0347165;
     return std::chrono::microseconds(static_cast<long>(pause + 0.5));
 }
+// A lock file that finds no room (platform::LockFailureIsNoRoom) is tried
+// this often, through the first forty milliseconds: long enough for a run
+// that holds the last free inode to let its lock go, short enough that a
+// full file system is named at once.
+inline constexpr int LockAttemptsWithoutRoom = 100;
 // All the pauses of one lock that cannot be had.
 constexpr std::chrono::microseconds AllAttemptPauses() {
     std::chrono::microseconds total{0};
@@ -68,6 +78,12 @@ constexpr std::chrono::microseconds AllAttemptPauses() {
     return total;
 }
 static_assert(AllAttemptPauses() > std::chrono::milliseconds(4950) && AllAttemptPauses() < std::chrono::milliseconds(5100));
+constexpr std::chrono::microseconds PausesWithoutRoom() {
+    std::chrono::microseconds total{0};
+    for (int attempt = 1; attempt < LockAttemptsWithoutRoom; ++attempt) total += AttemptPause(attempt);
+    return total;
+}
+static_assert(PausesWithoutRoom() > std::chrono::milliseconds(30) && PausesWithoutRoom() < std::chrono::milliseconds(60));
 
 // The lock-file path on its own, for a shell that locks through lock files:
 // the attempts, the takeover of a lock whose holder has ended and the entry

@@ -70,7 +70,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "mail for a group of users sharing one mai
 # The summary is the synopsis; CPack indents this extended description as
 # Debian's control format wants, an empty line separating paragraphs.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "dirmail keeps one mailbox file per user in a shared directory, named by
-the MAIL variable. Users read, answer, copy, edit, print, file and delete
+the DIRMAIL variable. Users read, answer, copy, edit, print, file and delete
 messages on a text screen, send to user names, wildcards, logged-on users
 and distribution lists, attach a file for one addressee, and send a text
 file or standard input from the command line, from scripts and cron.

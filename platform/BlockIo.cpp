@@ -9,6 +9,7 @@
 #include "platform/Faults.h"
 #include "platform/MailDirAt.h"
 #include "platform/TermIo.h"
+#include "platform/WriteAll.h"
 
 namespace platform {
 namespace {
@@ -110,19 +111,7 @@ int BlockWriter::CutAt(uint64_t size) {
     return 0;
 }
 
-int BlockWriter::Write(std::string_view data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        if (Faulted(FaultPoint::BlockWrite)) return errno;
-        ssize_t n = ::write(fd_.get(), data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return 0;
-}
+int BlockWriter::Write(std::string_view data) { return WriteAll(fd_.get(), data, FaultPoint::BlockWrite); }
 
 int BlockWriter::Close() {
     if (!fd_) return 0;

@@ -12,6 +12,11 @@ std::optional<std::string> GetEnv(const char* name) {
     return std::string(value);
 }
 
+MailDirSetting MailDirVariable() {
+    if (auto dir = GetEnv("DIRMAIL")) return {"DIRMAIL", std::move(dir)};
+    return {"MAIL", GetEnv("MAIL")};
+}
+
 namespace {
 AbsentShell absentShell;
 Shell* installedShell = nullptr;

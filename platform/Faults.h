@@ -14,6 +14,8 @@ enum class FaultPoint {
     BlockRead, BlockWrite, BlockClose, BlockUndo,
     // Lock files (LockFiles.h): the unnamed open and the swap of a lock name.
     LockTmpFile, LockSwap,
+    // The unnamed open of a new file written before it is named (PendingFile.h).
+    TmpFile,
     // Giving up and taking back the mail group (Privilege.h).
     DropGroup, TakeGroup,
 };

@@ -15,6 +15,8 @@ std::optional<FileStatus> StatusOf(const std::string& path, bool followLink) {
     status.Owner = st.st_uid;
     status.Group = st.st_gid;
     status.AgeSeconds = static_cast<int64_t>(std::time(nullptr)) - static_cast<int64_t>(st.st_mtime);
+    status.Device = st.st_dev;
+    status.Inode = st.st_ino;
     return status;
 }
 

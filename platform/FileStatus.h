@@ -17,6 +17,8 @@ struct FileStatus {
     uint32_t Owner = 0;
     uint32_t Group = 0;
     int64_t AgeSeconds = 0;     // since its last modification, by the system clock
+    uint64_t Device = 0;        // with Inode: the same file by any spelling of its path
+    uint64_t Inode = 0;
 };
 
 // nullopt when the file cannot be examined (missing included). A symbolic

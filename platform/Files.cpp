@@ -12,22 +12,14 @@
 #include "platform/Faults.h"
 #include "platform/MailDirAt.h"
 #include "platform/UniqueFd.h"
+#include "platform/WriteAll.h"
 
 namespace platform {
 namespace {
 
-int WriteAll(int fd, std::string_view data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        if (Faulted(FaultPoint::Write)) return errno;
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return 0;
+// The whole-file operations' writes, with their own fault seam.
+int WriteData(int fd, std::string_view data, size_t* done = nullptr) {
+    return WriteAll(fd, data, FaultPoint::Write, done);
 }
 
 FileId IdFromStat(const struct stat& st) {
@@ -128,20 +120,56 @@ int CreateExclusive(const std::string& path) {
 }
 
 int AppendToFile(const std::string& path, std::string_view data, bool mayCreate) {
+    return AppendWhole(path, data, mayCreate).Error;
+}
+
+namespace {
+
+// Cuts the file open as Fd (or, once closed, the same file found again by
+// Path) back to Before, when it holds exactly Before plus Written bytes.
+// True when nothing of the append is left.
+bool CutBack(int fd, const std::string& path, const struct stat& opened, uint64_t before, size_t written) {
+    if (written == 0) return true;
+    UniqueFd again;
+    if (fd < 0) {
+        again.reset(at::Open(path, O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+        if (!again) return false;
+        fd = again.get();
+    }
+    struct stat now {};
+    if (::fstat(fd, &now) != 0 || now.st_dev != opened.st_dev || now.st_ino != opened.st_ino) return false;
+    if (static_cast<uint64_t>(now.st_size) != before + written) return false;
+    return ::ftruncate(fd, static_cast<off_t>(before)) == 0;
+}
+
+} // namespace
+
+Appended AppendWhole(const std::string& path, std::string_view data, bool mayCreate) {
+    Appended result;
     UniqueFd fd(at::Open(path, O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!fd && errno == ENOENT && mayCreate) {
-        if (Faulted(FaultPoint::Create)) return errno;
+        if (Faulted(FaultPoint::Create)) return {errno};
         fd.reset(at::Open(path, O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (!fd && errno == EEXIST)   // made meanwhile by someone else: append to theirs
             fd.reset(at::Open(path, O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     }
-    if (!fd) return errno;
+    if (!fd) return {errno};
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return errno;
-    if (!S_ISREG(st.st_mode)) return NotRegularFileError(st.st_mode);
-    if (int err = WriteAll(fd.get(), data)) return err;
-    if (::close(fd.release()) != 0) return errno;
-    return 0;
+    if (::fstat(fd.get(), &st) != 0) return {errno};
+    if (!S_ISREG(st.st_mode)) return {NotRegularFileError(st.st_mode)};
+    const uint64_t before = static_cast<uint64_t>(st.st_size);
+    size_t written = 0;
+    result.Error = WriteData(fd.get(), data, &written);
+    if (result.Error) {
+        result.PartLeft = !CutBack(fd.get(), path, st, before, written);
+        return result;
+    }
+    // A close that fails may have lost bytes already counted as written.
+    if (::close(fd.release()) != 0) {
+        result.Error = errno;
+        result.PartLeft = !CutBack(-1, path, st, before, written);
+    }
+    return result;
 }
 
 FileReplacement::~FileReplacement() {
@@ -160,7 +188,7 @@ int FileReplacement::Begin(const std::string& path, const std::string& tempPath)
 }
 
 void FileReplacement::Write(std::string_view data) {
-    if (!error_ && fd_ >= 0) error_ = WriteAll(fd_, data);
+    if (!error_ && fd_ >= 0) error_ = WriteData(fd_, data);
 }
 
 void FileReplacement::Write(std::span<const std::string_view> pieces) {

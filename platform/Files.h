@@ -45,6 +45,16 @@ int CreateExclusive(const std::string& path);
 // Appends the bytes with one write, creating the file only when it does not
 // exist, never truncating. 0 or errno.
 int AppendToFile(const std::string& path, std::string_view data, bool mayCreate = true);
+
+struct Appended {
+    int Error = 0;          // 0 when every byte was written
+    bool PartLeft = false;  // a failed append left part of its bytes at the end
+};
+// The same, undone when it fails part-way: the file is cut back to its
+// length before the append, as long as its size is still that length plus
+// the bytes this call wrote. Otherwise someone else wrote to it meanwhile,
+// and the part stays (PartLeft) rather than cutting off their bytes.
+Appended AppendWhole(const std::string& path, std::string_view data, bool mayCreate = true);
 // Writes Data to TempPath (replacing a leftover of that name), flushes it to
 // stable storage, gives it ModeFrom's permissions when that file exists, and
 // renames it over Path. On failure TempPath is removed and Path is untouched.

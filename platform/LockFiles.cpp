@@ -158,13 +158,15 @@ CreatedLock FailedWith(int err) {
 // swapped out, never removed by name: two runs could each remove the
 // other's fresh lock and both hold it. Runs that swap take the directory's
 // flock first, so that a swap back always undoes the swap it follows.
-CreatedLock SwapIn(Prepared& file, const std::string& dir, const std::string& lockPath) {
+// Linked: the regular file with further links found there, open and
+// flocked by this run (nobody else holds it), or -1.
+CreatedLock SwapIn(Prepared& file, const std::string& dir, const std::string& lockPath, int linked = -1) {
     UniqueFd dirFd(at::Open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dirFd) return FailedWith(errno);
     if (::flock(dirFd.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return Outcome(LockCreate::Failed);
     struct stat standing {};
     if (at::Stat(lockPath, standing, false) != 0) return Outcome(LockCreate::Failed);
-    if (S_ISREG(standing.st_mode)) return Outcome(LockCreate::Exists);
+    if (S_ISREG(standing.st_mode) && !(linked >= 0 && Names(lockPath, linked))) return Outcome(LockCreate::Exists);
     if (int err = GiveUniqueName(file, dir)) return FailedWith(err);
     if (int err = Exchange(file.Name, lockPath)) {
         // Gone meanwhile: the next attempt simply creates the lock.
@@ -172,17 +174,34 @@ CreatedLock SwapIn(Prepared& file, const std::string& dir, const std::string& lo
         return Outcome(LockFailureIsFinal(err) ? LockCreate::Final : LockCreate::Failed, err);
     }
     struct stat out {};
-    if (at::Stat(file.Name, out, false) == 0 && S_ISREG(out.st_mode)) {
+    if (at::Stat(file.Name, out, false) == 0 && S_ISREG(out.st_mode) && !(linked >= 0 && Names(file.Name, linked))) {
         // Another run's lock got there first: it goes back, and stands.
         if (Exchange(file.Name, lockPath) != 0)
             at::Rename(file.Name, lockPath, RENAME_NOREPLACE);
         return Outcome(LockCreate::Exists);
     }
-    // The link itself goes, never what it points to; a directory that is
-    // not empty stays under the unique name for the administrator.
+    // The link itself goes, never what it points to (nor the file's other
+    // names); a directory that is not empty stays under the unique name for
+    // the administrator.
     if (at::Unlink(file.Name) != 0 && errno == EISDIR) at::RemoveDirectory(file.Name);
     file.Name.clear();
     return Outcome(Names(lockPath, file.Fd.get()) ? LockCreate::Created : LockCreate::Failed);
+}
+
+// A regular file at the lock's name that has other names too: what is
+// written into it would land in a file elsewhere as well. Such a file is
+// only ever a lock of this program for the moment a run that could make no
+// unnamed file links its own under the lock's name, and that run holds its
+// flock throughout. Returns the file open and flocked when nobody holds it
+// (it is to be swapped out), otherwise nothing: a held one stands, and so
+// does one that cannot be opened to be told.
+UniqueFd FreeLinkedFile(const std::string& lockPath, const struct stat& standing) {
+    if (!S_ISREG(standing.st_mode) || standing.st_nlink <= 1) return {};
+    UniqueFd fd(at::Open(lockPath, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat opened {};
+    if (!fd || ::fstat(fd.get(), &opened) != 0 || !SameFile(opened, standing)) return {};
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return {};
+    return fd;
 }
 
 } // namespace
@@ -197,6 +216,8 @@ bool LockFailureIsFinal(int err) {
         return false;
     }
 }
+
+bool LockFailureIsNoRoom(int err) { return err == ENOSPC || err == EDQUOT; }
 
 CreatedLock CreateLockFile(const std::string& lockPath, std::string_view contents) {
     const std::string dir = DirectoryOf(lockPath);
@@ -217,6 +238,11 @@ CreatedLock CreateLockFile(const std::string& lockPath, std::string_view content
         struct stat standing {};
         if (at::Stat(lockPath, standing, false) == 0 && !S_ISREG(standing.st_mode)) {
             CreatedLock swapped = SwapIn(file, dir, lockPath);
+            if (swapped.Result == LockCreate::Created) swapped.Fd = std::move(file.Fd);
+            return swapped;
+        }
+        if (UniqueFd linked = FreeLinkedFile(lockPath, standing)) {
+            CreatedLock swapped = SwapIn(file, dir, lockPath, linked.get());
             if (swapped.Result == LockCreate::Created) swapped.Fd = std::move(file.Fd);
             return swapped;
         }
@@ -297,6 +323,9 @@ DenyAllOpen OpenLockDenyAll(const std::string& lockPath) {
     // released it, or another run has just replaced it.
     if (at::Stat(lockPath, named, false) != 0) return result;
     if (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) return result;
+    // A file with other names is never judged or written: a run swaps it out
+    // (CreateLockFile) unless its holder keeps the flock.
+    if (flocked && named.st_nlink > 1) return result;
     result.Result = flocked ? DenyAll::Opened : DenyAll::Held;
     result.Fd = std::move(fd);
     return result;
@@ -320,6 +349,10 @@ std::optional<std::string> ReadLockBytes(int fd, size_t max) {
 }
 
 void WriteLockBytes(int fd, std::string_view bytes) {
+    // A lock file that has gained a name elsewhere since it was judged is
+    // not written: the bytes would land in that file too.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_nlink > 1) return;
     // The outcome is not examined: the lock counts once the file is held.
     [[maybe_unused]] ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), 0);
 }

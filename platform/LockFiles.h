@@ -27,6 +27,10 @@ struct CreatedLock {
 // not clear up while a run waits, unlike the sharing conflicts the retries
 // are for. Every lock uses this one table.
 bool LockFailureIsFinal(int err);
+// No room for a lock file: no free inode or block, or the user's quota used
+// up. A run that lets its lock go gives its room back at once, so these are
+// retried only briefly (LockAttemptsWithoutRoom), then final.
+bool LockFailureIsNoRoom(int err);
 
 // The extension of the unique name a lock file is made under before it is
 // linked to the lock's name.

@@ -48,10 +48,10 @@ AtPath Locate(const std::string& path) {
     return {-1, path, EACCES};
 }
 
-std::string OpenPrivateMailDirectory(const std::string& dir) {
+std::string OpenPrivateMailDirectory(const std::string& dir, const std::string& variable) {
     mailDirFd.reset();
     const std::string group = GroupName(::getegid());
-    const std::string required = "MAIL must name the private mail directory, a directory of owner root and group " +
+    const std::string required = variable + " must name the private mail directory, a directory of owner root and group " +
                                  group + " that others cannot enter (mode 2770)";
     // The path is looked up with the user's own rights, so that no answer
     // tells what lies inside directories only the group may search; the

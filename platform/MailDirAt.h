@@ -33,8 +33,9 @@ AtPath Locate(const std::string& path);
 // Opens Dir (a path ending in "/") as the private mail directory and checks
 // that only root can have made it: a directory of owner root and of the
 // program's effective group, with no access for others. Empty when it is
-// open; otherwise what is wrong, for the user. Called once at start-up.
-std::string OpenPrivateMailDirectory(const std::string& dir);
+// open; otherwise what is wrong, for the user, naming the variable that
+// gave the path. Called once at start-up.
+std::string OpenPrivateMailDirectory(const std::string& dir, const std::string& variable);
 // True once the private mail directory is open.
 bool PrivateMailDirectory();
 // Tests only: a private run on an open directory descriptor (taken over),

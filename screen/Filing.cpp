@@ -44,17 +44,39 @@ void ReportOpenFailure(int code) {
     term::Bell();
 }
 
+// A write that failed (a full disk, a quota) ends neither the command nor
+// the run: the user learns why and may name another file, or none.
+void ReportWriteFailure(const platform::Appended& failed) {
+    term::Write("Not filed: " + platform::SystemWords(failed.Error) + ".  ");
+    term::Write(failed.PartLeft ? "Part of it stays at the end of the file." : "The file is as it was.");
+    term::Bell();
+}
+
 // Appends the printout to an existing file or creates a missing one; never
-// truncates. Returns the open failure's code, 0 when written.
-int FilePrintout(const std::string& name) {
+// truncates, and takes back what a failing write left. True when written;
+// otherwise the failure has been told.
+bool FilePrintout(const std::string& name) {
     const std::string printout = LinuxPrintout();
     // The file is the user's: written with the user's own rights only.
     platform::UserRights user;
     // Opening first (creating only a missing file) tells a name that cannot
     // be used, which the user may correct, from a failing write.
-    if (int err = platform::AppendToFile(name, {}, true)) return platform::DosErrorCode(err, name);
-    if (int err = platform::AppendToFile(name, printout, false)) platform::RaiseIoFailure(err, name);
-    return 0;
+    const bool existed = platform::Exists(name);
+    if (int err = platform::AppendToFile(name, {}, true)) {
+        ReportOpenFailure(platform::DosErrorCode(err, name));
+        return false;
+    }
+    platform::Appended appended = platform::AppendWhole(name, printout, false);
+    if (appended.Error) {
+        // A file this command made and could not fill does not stay behind.
+        if (!existed && !appended.PartLeft) {
+            auto made = platform::IdOf(name);
+            if (made && made->Size == 0) platform::RemoveFile(name);
+        }
+        ReportWriteFailure(appended);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -70,12 +92,7 @@ void FileCommand() {
         term::Lf();
         term::WriteLn();
         term::ClrEol();   // the previous attempt's message
-        if (!name.empty()) {
-            if (int code = FilePrintout(name))
-                ReportOpenFailure(code);
-            else
-                name.clear();
-        }
+        if (!name.empty() && FilePrintout(name)) name.clear();
     } while (!name.empty());
 }
 

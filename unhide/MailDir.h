@@ -1,5 +1,5 @@
 #pragma once
-// The mail directory as unhide derives it from the MAIL variable.
+// The mail directory as unhide derives it from the variable that names it.
 
 #include <optional>
 #include <string>
@@ -7,8 +7,8 @@
 
 namespace unhide {
 
-// MAIL with its leading and trailing blanks removed, its trailing "/" removed
-// and exactly one "/" appended ("/" alone stays "/"). nullopt when MAIL is
+// The value with its leading and trailing blanks removed, its trailing "/" removed
+// and exactly one "/" appended ("/" alone stays "/"). nullopt when it is
 // unset or holds only blanks. The path is never cut: a cut path could name
 // another directory.
 std::optional<std::string> MailDirFrom(std::optional<std::string_view> mail);

@@ -27,8 +27,8 @@ int main(int argc, char** argv) {
         std::cout << "Unhide v4.2 (dirmail " << platform::PackageVersion() << ")" << std::endl;
         return 0;
     }
-    const std::optional<std::string> mailVar = platform::GetEnv("MAIL");
+    const platform::MailDirSetting setting = platform::MailDirVariable();
     std::optional<std::string_view> mail;
-    if (mailVar) mail = *mailVar;
-    return unhide::RunUnhide(mail, parameter, std::cout, std::cerr);
+    if (setting.Value) mail = *setting.Value;
+    return unhide::RunUnhide(setting.Name, mail, parameter, std::cout, std::cerr);
 }

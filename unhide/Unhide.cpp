@@ -30,13 +30,15 @@ std::string Printable(std::string_view path) {
 
 } // namespace
 
-int RunUnhide(std::optional<std::string_view> mail, std::optional<std::string_view> parameter,
-              std::ostream& out, std::ostream& err) {
+int RunUnhide(std::string_view variable, std::optional<std::string_view> mail,
+              std::optional<std::string_view> parameter, std::ostream& out, std::ostream& err) {
     const auto mailDir = MailDirFrom(mail);
     if (!mailDir) {
         // A failure, said as one: a script must not take it for a directory
         // with nothing to change.
-        err << MailNotSetText << '\n' << std::flush;
+        if (variable == "DIRMAIL") err << DirMailEmptyText << '\n';
+        else err << MailNotSetText << '\n' << SetDirMailText << '\n';
+        err << std::flush;
         return ExitNoMailVariable;
     }
     const std::string mask = MaskFrom(parameter);
@@ -57,7 +59,7 @@ std::string_view UsageText() {
     return R"(Usage: dirmail-unhide [MASK]
 
 Clears the read-only, hidden and system attributes of the files in the mail
-directory that MAIL names, and lists each file it finds. MASK is a file-name
+directory that DIRMAIL names, and lists each file it finds. MASK is a file-name
 pattern within that directory ("*.*" when none is given, "?" one character,
 "*" the rest of the name or of the extension). The archive attribute, the
 new-mail signal, stays as it is.
@@ -65,7 +67,10 @@ new-mail signal, stays as it is.
   --help      this text
   --version   the version
 
-Exit status: 0 done (also when nothing matched), 3 MAIL is not set.
+DIRMAIL names the mail directory; MAIL is read only when DIRMAIL is unset.
+
+Exit status: 0 done (also when nothing matched), 3 neither DIRMAIL nor MAIL
+is set, or DIRMAIL is empty.
 )";
 }
 

@@ -11,10 +11,12 @@
 #include "TestSupport.h"
 #include "app/CommandLine.h"
 #include "app/Exit.h"
+#include "app/ShellChoice.h"
 #include "app/Startup.h"
 #include "frame/FatalError.h"
 #include "frame/Program.h"
 #include "frame/Text.h"
+#include "netware/NetWare.h"
 #include "platform/Directory.h"
 #include "platform/Faults.h"
 #include "platform/Host.h"
@@ -57,6 +59,8 @@ protected:
         startDir_ = platform::CurrentDirectory();
         Id.Set("fred");
         MailVar.Set(Mail.Path());
+        DirMail.Set(std::nullopt);
+        Shell.Set(std::nullopt);
     }
     void TearDown() override {
         platform::ChangeDirectory(startDir_);
@@ -77,6 +81,8 @@ protected:
 
     EnvValue Id{"ID"};
     EnvValue MailVar{"MAIL"};
+    EnvValue DirMail{"DIRMAIL"};
+    EnvValue Shell{"MAIL_SHELL"};
     std::string startDir_;
 };
 
@@ -113,6 +119,7 @@ TEST_F(StartupTest, IdentificationFailures) {
     };
     const std::string file = Mail.Slash() + "spool";
     testsupport::WriteFile(file, "");
+    Shell.Set("none");
     const Case cases[] = {
         {std::nullopt, Mail.Path(), 2, "No User ID set.  Unable to continue"},
         {"./\\", Mail.Path(), 2, "No User ID set.  Unable to continue"},
@@ -143,6 +150,53 @@ TEST_F(StartupTest, IdentificationFailures) {
         EXPECT_EQ(exit.Code, c.code) << c.text;
         EXPECT_EQ(exit.Text, c.text);
         EXPECT_EQ(Row(2), "Mail v4.2");   // the banner comes first
+    }
+}
+
+// DIRMAIL names the mail directory; MAIL is read only when DIRMAIL is
+// unset, and a DIRMAIL that is wrong never falls back to it.
+TEST_F(StartupTest, DirMailComesFirstAndAWrongOneIsNeverSavedByMail) {
+    struct Case {
+        std::optional<std::string> dirMail, mail;
+        int code;
+        std::string text;   // the error, or the mail directory
+    };
+    const std::string file = Mail.Slash() + "spool";
+    testsupport::WriteFile(file, "");
+    testsupport::TempDir other;
+    const std::string missing = Mail.Slash() + "none";
+    const std::string wrongFile = "DIRMAIL must name the shared mail directory, but it names " + file +
+                                  ", which is not a directory.  Unable to continue";
+    const std::string wrongMissing = "DIRMAIL must name the shared mail directory, but it names " + missing +
+                                     ", which does not exist.  Unable to continue";
+    const std::string empty = "DIRMAIL is set but empty, so it names no mail directory.  Unable to continue";
+    const Case cases[] = {
+        {Mail.Path(), Mail.Path(), 0, Mail.Slash()},
+        {Mail.Path(), other.Path(), 0, Mail.Slash()},
+        {Mail.Path(), file, 0, Mail.Slash()},
+        {Mail.Path(), std::nullopt, 0, Mail.Slash()},
+        {file, Mail.Path(), 3, wrongFile},
+        {missing, Mail.Path(), 3, wrongMissing},
+        {missing, std::nullopt, 3, wrongMissing},
+        {"", Mail.Path(), 3, empty},
+        {"  ", std::nullopt, 3, empty},
+        {std::nullopt, Mail.Path(), 0, Mail.Slash()},
+        {std::nullopt, file, 3,
+         "MAIL must name the shared mail directory, but it names " + file + ", which is not a directory.  Unable to "
+         "continue"},
+        {std::nullopt, std::nullopt, 3, "No MAIL variable specified.  Unable to continue"},
+    };
+    for (const auto& c : cases) {
+        DirMail.Set(c.dirMail);
+        MailVar.Set(c.mail);
+        const std::string what = c.dirMail.value_or("(unset)") + " / " + c.mail.value_or("(unset)");
+        FatalExit exit = Start();
+        EXPECT_EQ(exit.Code, c.code) << what;
+        if (c.code == 0) EXPECT_EQ(MailDir, c.text) << what;
+        else EXPECT_EQ(exit.Text, c.text) << what;
+        // Neither set: the text stays, and the line after it names DIRMAIL.
+        EXPECT_EQ(exit.Hint, c.dirMail || c.mail ? "" : "Set DIRMAIL to the shared mail directory: dirmail --help "
+                                                        "shows the environment.") << what;
     }
 }
 
@@ -334,7 +388,6 @@ protected:
         StartupTest::SetUp();
         platform::SetHost(&Host);
     }
-    EnvValue Shell{"MAIL_SHELL"};
     testsupport::FakeHost Host;
 };
 
@@ -356,24 +409,60 @@ TEST_F(HostShellStartupTest, AUidWithoutPasswordEntryHasNoUserId) {
     FatalExit exit = Start();
     EXPECT_EQ(exit.Code, 2);
     EXPECT_EQ(exit.Text, "No User ID set.  Unable to continue");
+    EXPECT_EQ(exit.Hint, "Your user id has no login name here: set ID to your user name, with MAIL_SHELL unset or none.");
+    // Without the host services the text stands alone, as it always did.
+    ForgetShellChoice();
+    Shell.Set("none");
+    Id.Set(std::nullopt);
+    EXPECT_EQ(Start().Hint, "");
 }
 
-TEST_F(HostShellStartupTest, UnsetOrEmptyKeepsTheShellAbsentAndAnythingElseIsRefused) {
-    for (std::optional<std::string> value : {std::optional<std::string>{}, std::optional<std::string>{""}}) {
-        Shell.Set(value);
-        MailVar.Set(Mail.Path());
-        EXPECT_EQ(Start().Code, 0);
-        EXPECT_EQ(UserId, "FRED");
-        MailVar.Set(std::nullopt);
-        EXPECT_EQ(Start().Code, 3);
-        EXPECT_EQ(Row(2), "Mail v4.2");
+// Nobody on a Linux host has to say who they are: without ID and MAIL_SHELL
+// the login is the user. ID alone keeps the shared directory's way, and
+// "none" turns the host off.
+TEST_F(HostShellStartupTest, WhoTheUserIsByIdAndMailShell) {
+    struct Case {
+        std::optional<std::string> id, shell;
+        int code;
+        std::string userOrText;
+        bool host;   // the host services are on
+    };
+    const std::string noId = "No User ID set.  Unable to continue";
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, 0, "FRED", true},
+        {"", std::nullopt, 0, "FRED", true},
+        {"  ", "", 0, "FRED", true},
+        {"ann", std::nullopt, 0, "ANN", false},
+        {"ann", "", 0, "ANN", false},
+        {"ann", "host", 0, "FRED", true},
+        {std::nullopt, "host", 0, "FRED", true},
+        {"ann", "none", 0, "ANN", false},
+        {std::nullopt, "none", 2, noId, false},
+        {"", "none", 2, noId, false},
+        {"ann", "nis", 13, "Unknown MAIL_SHELL \"nis\": it must be \"host\", \"none\" or unset.  Unable to continue", false},
+    };
+    Host.Logins[1000] = "fred";
+    for (const auto& c : cases) {
+        Id.Set(c.id);
+        Shell.Set(c.shell);
+        platform::ResetScreen();
+        const std::string what = c.id.value_or("(unset)") + " / " + c.shell.value_or("(unset)");
+        FatalExit exit = Start();
+        EXPECT_EQ(exit.Code, c.code) << what;
+        if (c.code == 0) EXPECT_EQ(UserId, c.userOrText) << what;
+        else EXPECT_EQ(exit.Text, c.userOrText) << what;
+        EXPECT_EQ(netware::NetWarePresent(), c.host) << what;
+        ForgetShellChoice();
     }
-    for (const char* value : {"Host", "netware", "host ", "\x1b[2J"}) {
+}
+
+TEST_F(HostShellStartupTest, AnUnknownMailShellIsRefusedAndNamed) {
+    for (const char* value : {"Host", "netware", "host ", "None", "\x1b[2J"}) {
         Shell.Set(value);
         FatalExit exit = Start();
         EXPECT_EQ(exit.Code, 13) << value;
         EXPECT_EQ(exit.Text, "Unknown MAIL_SHELL \"" + frame::StripControlChars(value) +
-                                 "\": it must be \"host\" or unset.  Unable to continue");
+                                 "\": it must be \"host\", \"none\" or unset.  Unable to continue");
     }
 }
 

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <filesystem>
 
@@ -15,6 +19,7 @@
 #include "platform/Faults.h"
 #include "platform/Files.h"
 #include "platform/TermIo.h"
+#include "platform/UniqueFd.h"
 #include "store/Ring.h"
 
 namespace delivery::test {
@@ -161,6 +166,22 @@ TEST_F(AcceptTest, AFailedCopyLeavesTheTargetAndTheTransferCopy) {
     EXPECT_FALSE(m.Flags.Has('T'));
 }
 
+// The complete file cannot be flushed or put in the target's place: the
+// target stays as it was and nothing of the new file is left.
+TEST_F(AcceptTest, AFileThatCannotBeNamedLeavesTheTargetAndNoName) {
+    for (platform::FaultPoint point : {platform::FaultPoint::Sync, platform::FaultPoint::Rename}) {
+        WriteFile(Target(), "mine");
+        Offer();
+        Keys.Type("\r\rx");
+        platform::ScopedFault fault(point, EIO);
+        FirstViewEffects(Sender);
+        EXPECT_TRUE(Shows("Transfer failed."));
+        EXPECT_EQ(ReadFile(Target()), "mine");
+        EXPECT_EQ(WorkNames(), std::vector<std::string>{"MyFile.txt"});
+        EXPECT_EQ(ReadFile(MailPath(CopyName)), "the file's bytes");
+    }
+}
+
 TEST_F(AcceptTest, AnOverwrittenTargetKeepsItsPermissions) {
     WriteFile(Target(), "mine");
     std::filesystem::permissions(Target(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
@@ -169,6 +190,60 @@ TEST_F(AcceptTest, AnOverwrittenTargetKeepsItsPermissions) {
     FirstViewEffects(Sender);
     EXPECT_EQ(std::filesystem::status(Target()).permissions(),
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+// Where the file system makes no unnamed files, the file is written under
+// a name of this program's own form, which is gone once the file has its
+// name, whether the target was new or replaced.
+TEST_F(AcceptTest, WithoutUnnamedFilesANameOfItsOwnIsUsedAndGoes) {
+    platform::ScopedFault noTmpFile(platform::FaultPoint::TmpFile, EOPNOTSUPP, 0, 2);
+    Offer();
+    Keys.Type("\r");
+    FirstViewEffects(Sender);
+    EXPECT_EQ(ReadFile(Target()), "the file's bytes");
+    EXPECT_EQ(WorkNames(), std::vector<std::string>{"MyFile.txt"});
+
+    WriteFile(Target(), "mine");
+    Offer();
+    Keys.Type("\r\r");
+    FirstViewEffects(Sender);
+    EXPECT_EQ(ReadFile(Target()), "the file's bytes");
+    EXPECT_EQ(WorkNames(), std::vector<std::string>{"MyFile.txt"});
+}
+
+TEST_F(AcceptTest, AFailedCopyWithoutUnnamedFilesLeavesNoName) {
+    platform::ScopedFault noTmpFile(platform::FaultPoint::TmpFile, EOPNOTSUPP);
+    Offer();
+    Keys.Type("\rx");
+    platform::InjectFault(platform::FaultPoint::BlockWrite, ENOSPC);
+    FirstViewEffects(Sender);
+    EXPECT_TRUE(Shows("Transfer failed."));
+    EXPECT_TRUE(WorkNames().empty());
+}
+
+// A receive killed while it wrote under such a name left it behind: the next
+// receive into that directory removes it, once nobody holds it and it has
+// not changed for a minute. Nothing of any other form is touched.
+TEST_F(AcceptTest, LeftoversOfKilledReceivesAloneAreSwept) {
+    const auto aged = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(2);
+    const std::vector<std::string> kept = {".dirmail-0000BEEF.TMP", ".dirmail-1111BEEF.TMP", ".dirmail-2222beef.TMP",
+                                           "3333BEEF.TMP", ".dirmail-4444BEEF.TMP.x"};
+    for (const std::string& name : kept) WriteFile(Work.Slash() + name, "other");
+    for (const char* name : {".dirmail-1111BEEF.TMP", ".dirmail-2222beef.TMP", "3333BEEF.TMP", ".dirmail-4444BEEF.TMP.x"})
+        std::filesystem::last_write_time(Work.Slash() + name, aged);   // .dirmail-0000BEEF.TMP: fresh
+    WriteFile(Work.Slash() + ".dirmail-5555BEEF.TMP", "killed");
+    std::filesystem::last_write_time(Work.Slash() + ".dirmail-5555BEEF.TMP", aged);
+    platform::UniqueFd writer(::open((Work.Slash() + ".dirmail-1111BEEF.TMP").c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(::flock(writer.get(), LOCK_EX), 0);   // a live receive still writing it
+
+    Offer();
+    Keys.Type("\r");
+    FirstViewEffects(Sender);
+
+    std::vector<std::string> expected = kept;
+    expected.push_back("MyFile.txt");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(WorkNames(), expected);
 }
 
 TEST_F(AcceptTest, AHangupGivesTheMessageItsTransferBack) {

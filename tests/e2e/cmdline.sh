@@ -150,13 +150,13 @@ t "--check, no new mail" 1 "" "" -- --check
 check "--check: the attributes unchanged" attrs_are "$M/FRED" 3
 t "--check, no mailbox" 1 "" "" ID=zed -- --check
 check "--check: no mailbox and no lock made" eval '[ "$(ls "$M" | paste -sd" ")" = "ANN BOB FRED" ]'
-t "--check without ID keeps code 2" 2 "" "Error 2: No User ID set.  Unable to continue" -u ID -- --check
+t "--check without ID keeps code 2" 2 "" "Error 2: No User ID set.  Unable to continue" -u ID MAIL_SHELL=none -- --check
 
 # --- every other exit code --------------------------------------------------------
 fresh
 mkdir "$M/DIRBOX"
 t "code 1" 1 "$BANNER" "Error 1: Unable to open mailbox file $M/DIRBOX (pass 1, code 2: Is a directory)" ID=dirbox --
-t "code 2" 2 "$BANNER" "Error 2: No User ID set.  Unable to continue" -u ID --
+t "code 2" 2 "$BANNER" "Error 2: No User ID set.  Unable to continue" -u ID MAIL_SHELL=none --
 t "code 3" 3 "$BANNER" \
     "Error 3: MAIL must name the shared mail directory, but it names $E2E_WORK/none, which does not exist.  Unable to continue" \
     MAIL="$E2E_WORK/none" --

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Crash points: runs killed with kill -9 at uniformly random instants of a
-# rewrite of a large mailbox, a send to fifty addressees and a list save.
+# rewrite of a large mailbox, a send to fifty addressees, a list save, a
+# send with a file transfer and the receiving of a transferred file.
 # After every kill each mailbox still parses, every message that was there
 # is still there (a rewrite may have deleted its one), none is torn or
 # doubled, and whatever lock the killed run held stops nobody: the next
 # delivery to everyone, the owners' next runs and the next list save all
-# succeed. CRASH_TRIALS sets the number of kills (.ci/run keeps it small),
+# succeed. A killed transfer may leave its transfer copy (which --doctor
+# finds); a killed receive leaves its target absent or whole, and no part
+# of the file anywhere, and the next run of its reader receives it whole.
+# CRASH_TRIALS sets the number of kills (.ci/run keeps it small),
 # CRASH_MESSAGES the size of the large mailbox.
 . "${E2E_LIB:?run the end-to-end scripts through ctest, which sets E2E_LIB and MAIL_BIN}/common.sh" || exit 1
 . "$E2E_LIB/mailbox.sh"
@@ -18,7 +22,7 @@ TODAY=$(stamp)
 
 numbered_mailbox "$M/FRED" "$MESSAGES" "$TODAY"
 set_attr "$M/FRED" 3
-for box in ANN BOB $(seq -f 'U%02g' 1 50); do
+for box in ANN BOB RCV TRF $(seq -f 'U%02g' 1 50); do
     : >"$M/$box"
     set_attr "$M/$box" 3
 done
@@ -26,6 +30,33 @@ printf 'ann bob\r\n' >"$M/\$TEAM"
 
 # A note of 23 lines that names itself on every line.
 note() { for k in $(seq -w 1 23); do printf 'note %s line %s\r\n' "$1" "$k"; done >"$W/$1.txt"; }
+# The file that transfers carry: large enough that a kill often lands in
+# the copy.
+head -c $((32 << 20)) /dev/urandom >"$W/big.bin"
+mkdir -p "$W/rcv"
+# A message from FRED to RCV that offers big.bin, and its transfer copy.
+OFFERS=0
+offer() {
+    local copy lines=() k
+    OFFERS=$((OFFERS + 1))
+    copy=$(printf 'C0DE%04X.TMF' "$OFFERS")
+    cp "$W/big.bin" "$M/$copy"
+    set_attr "$M/$copy" 6
+    for k in $(seq -w 1 23); do lines+=("note r$1 line $k"); done
+    message "FRED RCV" "$TODAY" TU "File" "$copy big.bin" "${lines[@]}" >"$M/RCV"
+    set_attr "$M/RCV" $((0x23))
+    rm -f "$W/rcv/big.bin"
+}
+# What a killed receive may leave in its target directory: nothing, or the
+# target whole.
+receive_left() {
+    local names
+    names=$(ls -A "$W/rcv")
+    [ -z "$names" ] && return 0
+    [ "$names" = big.bin ] && cmp -s "$W/rcv/big.bin" "$W/big.bin" && return 0
+    echo "--- left in the target directory: $names"
+    return 1
+}
 
 # snapshot FILE: every mailbox's messages, counted by identity; fails when
 # a mailbox does not parse or holds a message that is not whole.
@@ -43,6 +74,8 @@ def messages(path):
         if len(lines) < 6 or not lines[3].endswith(b"V4.2"):
             sys.exit("%s: not a message: %r" % (path, lines[:5]))
         subject, body = lines[4], lines[5:]
+        if b"T" in lines[3].split(b"V")[0]:
+            body = body[1:]   # the transfer line
         big = re.fullmatch(rb"Msg (\d{5})", subject)
         if big:
             i = big.group(1)
@@ -74,7 +107,8 @@ for box in sorted(set(old) | set(new)):
     allowed_loss = 1 if kind == "rewrite" and box == "FRED" else 0
     if sum(lost.values()) > allowed_loss:
         bad.append("%s: lost %s" % (box, sorted(lost)))
-    allowed_gain = {"send": {"note " + trial}, "after": {"note after" + trial}}.get(kind, set())
+    allowed_gain = {"send": {"note " + trial}, "transfer": {"note " + trial},
+                    "after": {"note after" + trial}}.get(kind, set())
     if set(gained) - allowed_gain:
         bad.append("%s: gained %s" % (box, sorted(gained)))
     if kind == "after" and box in ("FRED", "ANN") or kind == "after" and box.startswith("U"):
@@ -93,12 +127,21 @@ start_run() {
     rewrite) printf 'D' >"$W/keys" ;;
     send) note "$2"; : >"$W/keys" ;;
     list) printf '$team\r\x19k%s\x1bQ' "$2" >"$W/keys" ;;
+    # ANN sends TRF (whom nobody reads: nothing takes the file on) a note
+    # with big.bin: Send, the addressee, the subject,
+    # T on the flags screen, the file's name, the note's lines, ESCAPE.
+    transfer)
+        { printf 's\x19trf\rFile\rt\rbig.bin\r'
+          for k in $(seq -w 1 23); do printf 'note %s line %s\r' "$2" "$k"; done
+          printf '\x1bQ'; } >"$W/keys" ;;
+    receive) printf '\rQ' >"$W/keys" ;;   # offered beforehand (offer)
     esac
-    if [ "$1" = send ]; then
-        ( cd "$W" && MAIL="$M" ID=ann exec "$MAIL_BIN" "$2.txt" 'U*' <keys >/dev/null 2>&1 ) &
-    else
-        ( cd "$W" && MAIL="$M" ID=fred exec "$MAIL_BIN" <keys >/dev/null 2>&1 ) &
-    fi
+    case $1 in
+    send) ( cd "$W" && MAIL="$M" ID=ann exec "$MAIL_BIN" "$2.txt" 'U*' <keys >/dev/null 2>&1 ) & ;;
+    transfer) ( cd "$W" && MAIL="$M" ID=ann exec "$MAIL_BIN" <keys >/dev/null 2>&1 ) & ;;
+    receive) ( cd "$W/rcv" && MAIL="$M" ID=rcv exec "$MAIL_BIN" <"$W/keys" >/dev/null 2>&1 ) & ;;
+    *) ( cd "$W" && MAIL="$M" ID=fred exec "$MAIL_BIN" <keys >/dev/null 2>&1 ) & ;;
+    esac
     RUN=$!
 }
 # Lock files, unique names, rewrite and list temporary files.
@@ -108,11 +151,14 @@ now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # One whole run of each kind first, to learn how long it takes here.
 declare -A SPAN
 snapshot "$W/before"
-for kind in rewrite send list; do
+for kind in rewrite send list transfer receive; do
+    # The message offering the file is new: it is what the snapshot starts from.
+    [ "$kind" != receive ] || { offer "0$kind"; snapshot "$W/before"; }
     started=$(now_ms)
     start_run "$kind" "0$kind"
     wait "$RUN"
     SPAN[$kind]=$(($(now_ms) - started + 1))
+    [ "$kind" != receive ] || check "whole receive run: the file received whole" cmp -s "$W/rcv/big.bin" "$W/big.bin"
     snapshot "$W/after"
     check "whole $kind run: mailboxes as expected" compare "$W/before" "$W/after" "$kind" "0$kind"
     mv "$W/after" "$W/before"
@@ -120,11 +166,12 @@ done
 check "whole list save" same_bytes "$M/\$TEAM" < <(printf 'k0list\r\n')
 LIST=$(cat "$M/\$TEAM")
 
-kinds=(rewrite send list)
+kinds=(rewrite send list transfer receive)
 slowest=0 killed_holding=0
 for trial in $(seq 1 "$TRIALS"); do
-    kind=${kinds[$((trial % 3))]}
+    kind=${kinds[$((trial % 5))]}
     delay=$((RANDOM * SPAN[$kind] / 32768))
+    [ "$kind" != receive ] || { offer "$trial"; snapshot "$W/before"; }
     start_run "$kind" "$trial"
     sleep "$((delay / 1000)).$(printf '%03d' $((delay % 1000)))"
     kill -9 "$RUN" 2>/dev/null
@@ -133,6 +180,15 @@ for trial in $(seq 1 "$TRIALS"); do
     snapshot "$W/after" || { fail "trial $trial ($kind, ${delay} ms): a mailbox does not parse"; break; }
     check "trial $trial ($kind, ${delay} ms): nothing lost, torn or doubled" \
         compare "$W/before" "$W/after" "$kind" "$trial"
+    if [ "$kind" = receive ]; then
+        check "trial $trial (receive, ${delay} ms): the target absent or whole, nothing else left" receive_left
+        # The reader's next run receives the file whole (or, when the killed
+        # run got that far, has nothing more to receive).
+        ( cd "$W/rcv" && printf '\rQ' | MAIL="$M" ID=rcv "$MAIL_BIN" >/dev/null 2>&1 )
+        check "trial $trial: the reader's next run ends normally" [ $? -eq 0 ]
+        check "trial $trial: the file received whole" cmp -s "$W/rcv/big.bin" "$W/big.bin"
+        check "trial $trial: no transfer copy left" eval '! ls "$M" | grep -q "^C0DE"'
+    fi
     [ "$kind" != list ] || check "trial $trial: the list old or new" \
         eval '[ "$(cat "$M/\$TEAM")" = "$LIST" ] || same_bytes "$M/\$TEAM" < <(printf "k%s\r\n" "$trial")'
     mv "$W/after" "$W/before"

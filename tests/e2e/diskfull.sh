@@ -5,7 +5,10 @@
 # sender's copy cannot be kept, a rewrite, a list save and receiving a
 # transferred file. The old data stays whole, no fragment and no lock is
 # left, an undone append sends no notice and sets no new-mail signal, and
-# the exit codes and messages are the documented ones.
+# the exit codes and messages are the documented ones. Filing a message on a
+# full disk takes back the part it wrote and the run goes on; with no free
+# inode, a lock file that cannot be made is named at once, not taken for a
+# lock held by someone else.
 if [ -z "${DISKFULL_NAMESPACE:-}" ]; then
     if ! unshare --mount --propagation private true 2>/dev/null; then
         echo "skipped: this machine allows no mount namespace, so no small file system can be mounted"
@@ -145,5 +148,52 @@ check "receive: the target kept as it was" same_bytes "$FS/recv/data.txt" < <(pr
 check "receive: nothing left behind" eval '! left_behind'
 check "receive: the transfer copy kept" [ "$(wc -c <"$M/0BADC0DE.TMF")" -eq 9000 ]
 unfill
+
+# --- File on a full disk ------------------------------------------------------
+# The file to file into lies on a second small tmpfs; its last page has 96
+# bytes free, so the append of the printout stops part-way. What it wrote
+# is taken back, the user is told why, and the run goes on to its normal end.
+FILES="$W/files"
+mkdir -p "$FILES"
+mount -t tmpfs -o size=64k,mode=755 tmpfs "$FILES"
+trap 'umount "$FILES" 2>/dev/null; umount "$FS" 2>/dev/null; e2e_cleanup' EXIT
+head -c $((PAGE - 96)) /dev/zero | tr '\0' 'n' >"$FILES/notes.txt"
+cp "$FILES/notes.txt" "$W/notes.before"
+message "JOE ANN" "$TODAY" U "Filed" "Keep this in my notes" >"$M/ANN"
+set_attr "$M/ANN" $((0x23))
+cat /dev/zero >"$FILES/filler" 2>/dev/null
+run_headless ann 'Ffiles/notes.txt\r\x19\rQ'
+check "file, full disk: a normal end (code $RC)" [ "$RC" -eq 0 ]
+check "file, full disk: told, with the cause" out_has "Not filed: No space left on device.  The file is as it was."
+check "file, full disk: no part of the printout left" same_as "$FILES/notes.txt" "$W/notes.before"
+check "file, full disk: the mailbox saved as read" eval 'summary "$M/ANN" | grep -q "^JOE|ANN|||Filed|"'
+rm -f "$FILES/filler"
+run_headless ann 'Ffiles/notes.txt\rQ'
+check "file, room again: code 0" [ "$RC" -eq 0 ]
+check "file, room again: the printout follows the old text" \
+    eval '[ "$(head -c $((PAGE - 96)) "$FILES/notes.txt" | cmp - "$W/notes.before" && grep -c "Keep this in my notes" "$FILES/notes.txt")" = 1 ]'
+
+# --- no free inode --------------------------------------------------------------
+# A mail directory whose file system has no inode left: no lock file can be
+# made, which no waiting mends. The owner's run and a send (at the sender's
+# own mailbox, before any delivery) end at once with code 1 and the cause.
+umount "$FILES"
+mount -t tmpfs -o size=1m,nr_inodes=32,mode=755 tmpfs "$FILES"
+M2="$FILES/mail"
+mkdir "$M2"
+for box in ANN BOB; do : >"$M2/$box"; set_attr "$M2/$box" 3; done
+k=0
+while : 2>/dev/null >"$FILES/inode$k"; do k=$((k + 1)); done 2>/dev/null
+check "no inode: the file system is full of inodes" eval '! : 2>/dev/null >"$FILES/one-more"'
+OUT=$(cd "$W" && printf 'Q' | MAIL="$M2" ID=bob "$MAIL_BIN" 2>&1); RC=$?
+check "no inode, own run: code 1 (rc $RC)" [ "$RC" -eq 1 ]
+check "no inode, own run: the cause" out_has "Unable to open mailbox file $M2/BOB (cannot create files in $M2: No space left on device)"
+check "no inode, own run: not called locked" out_lacks "mailbox is locked"
+note inode 2
+OUT=$(cd "$W" && MAIL="$M2" ID=ann "$MAIL_BIN" inode.txt BOB </dev/null 2>&1); RC=$?
+check "no inode, send: code 1 before any delivery (rc $RC)" [ "$RC" -eq 1 ]
+check "no inode, send: the cause" out_has "Unable to open mailbox file $M2/ANN (cannot create files in $M2: No space left on device)"
+check "no inode: BOB's mailbox untouched" [ ! -s "$M2/BOB" ]
+check "no inode: no lock left" eval '! ls -A "$M2" | grep -q "\.LOK$"'
 
 finish

@@ -82,7 +82,7 @@ kill "$holder" 2>/dev/null; wait "$holder" 2>/dev/null
 # finding's text, the fix's text.
 cases=(
     "rm -rf $D|ann||The mail directory $D does not exist.|fix: mkdir $D"
-    "rm -rf $D; : >$D|ann||MAIL names $D, which is not a directory.|fix: export MAIL="
+    "rm -rf $D; : >$D|ann||MAIL names $D, which is not a directory.|fix: export DIRMAIL="
     "chgrp root $D|ann||belongs to the group root|fix: chgrp mail-users $D"
     "chmod 2750 $D|ann||The group $G cannot read, write and search $D/ (mode 2750).|fix: chmod g+rwx $D"
     "chmod g-s $D|ann||$D/ lacks the set-group-ID bit|fix: chmod g+s $D"

@@ -110,7 +110,7 @@ SYNTAX=(
     ""
     "dirmail                   - by itself runs the mail program unconditionally."
     ""
-    "dirmail ?                 - stays in the program only if there is unread mail."
+    "dirmail '?'               - stays in the program only if there is unread mail."
     ""
     "dirmail FileName AddressList - sends the message in the file to all the named"
     "                               addressees.  The file must be a text file, and"

@@ -10,18 +10,7 @@
 # real path and nothing of the machine's sessions is seen or touched.
 
 : "${MAIL_BIN:?}" "${NOTIFY_BIN:?}" "${E2E_LIB:?}"
-if [ -z "${E2E_HOST_NAMESPACE:-}" ]; then
-    if [ "$(id -u)" -ne 0 ]; then
-        echo "SKIP: hostshell.sh needs root (useradd, a mount namespace)"; exit 0
-    fi
-    if ! unshare --mount --propagation private true 2>/dev/null; then
-        echo "SKIP: hostshell.sh: this machine forbids mount namespaces (unshare --mount)"; exit 0
-    fi
-    E2E_HOST_NAMESPACE=1 exec unshare --mount --propagation private bash "$0" "$@"
-fi
-if ! mount -t tmpfs -o mode=755 w12run /run 2>/dev/null; then
-    echo "SKIP: hostshell.sh: no tmpfs can be mounted on /run here"; exit 0
-fi
+. "$E2E_LIB/own_run.sh" hostshell.sh w12run
 . "${E2E_LIB:?run the end-to-end scripts through ctest, which sets E2E_LIB and MAIL_BIN}/common.sh" || exit 1
 . "$E2E_LIB/mailbox.sh"
 SESSIONS="python3 $E2E_LIB/sessions.py"
@@ -117,7 +106,7 @@ check "second user's mailbox" test -e "$M/$F"
 OUT=$(cd "$W" && MAIL="$M" ID=ann MAIL_SHELL=nis "$MAIL_BIN" </dev/null 2>&1); RC=$?
 check "unknown MAIL_SHELL: code 13" [ "$RC" -eq 13 ]
 check "unknown MAIL_SHELL: named with the accepted value" \
-    grep -qF 'Unknown MAIL_SHELL "nis": it must be "host" or unset.' <<<"$OUT"
+    grep -qF 'Unknown MAIL_SHELL "nis": it must be "host", "none" or unset.' <<<"$OUT"
 OUT=$(printf 'Q' | as 54321 env MAIL="$M" MAIL_SHELL=host "$BIN/dirmail" 2>&1); RC=$?
 check "a user id without a password entry: code 2" [ "$RC" -eq 2 ]
 check "a user id without a password entry: no User ID" grep -qF "No User ID set.  Unable to continue" <<<"$OUT"

@@ -131,6 +131,37 @@ for hostile in garbage link directory; do
     check "$hostile lock file: nothing left beside" eval '! ls -A "$E2E_MAIL" | grep -q "\.LKN$"'
 done
 
+# A lock file that is a second name of a file outside the mail directory,
+# holding garbage or the entry of a run that ended: swapped out of the way
+# at once, by the owner's run and by a send, and never written: the file
+# outside keeps its bytes and its one other name.
+printf 'for FRED\n' >"$E2E_WORK/note.txt"
+for held in garbage dead; do
+    for by in owner sender; do
+        fresh_box
+        case $held in
+        garbage) head -c 60 /dev/zero | tr '\0' 'x' >"$E2E_WORK/linked" ;;
+        dead) printf '09:00:00  Locked by ANN\0' >"$E2E_WORK/linked" ;;
+        esac
+        cp "$E2E_WORK/linked" "$E2E_WORK/linked.before"
+        ln "$E2E_WORK/linked" "$BOX.LOK"
+        what="hard-linked $held lock file, $by"
+        if [ "$by" = owner ]; then
+            run_headless fred "Q"
+            accepted "$what"
+        else
+            run_headless ann "" note.txt FRED
+            check "$what: code 0 (rc $RC)" [ "$RC" -eq 0 ]
+            check "$what: delivered" [ "$(message_count "$BOX")" -eq 2 ]
+            check "$what: lock released" [ ! -e "$BOX.LOK" ]
+        fi
+        check "$what: the file outside untouched" cmp -s "$E2E_WORK/linked" "$E2E_WORK/linked.before"
+        check "$what: the file outside has one name again" [ "$(stat -c %h "$E2E_WORK/linked")" -eq 1 ]
+        check "$what: nothing left beside" eval '! ls -A "$E2E_MAIL" | grep -q "\.LKN$"'
+        rm -f "$E2E_WORK/linked" "$E2E_WORK/linked.before"
+    done
+done
+
 # --- live holders ----------------------------------------------------------
 # A lock that is let go within the attempts is waited for: the holder
 # removes it a second after the run has started trying.

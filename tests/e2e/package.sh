@@ -179,7 +179,7 @@ dpkg_retry -i "$DEB" >"$E2E_WORK/dpkg.out" || { cat "$E2E_WORK/dpkg.out"; fail "
 check "installed again: the program stays private" is "$PROGRAM" "root:dirmail 2755"
 # The doctor wants what the set-up made; the machine's logins (the test's
 # own long ones among them) may still be findings of their own.
-OUT=$(env -i PATH=/usr/bin:/bin MAIL="$D" "$PROGRAM" --doctor 2>&1)
+OUT=$(env -i PATH=/usr/bin:/bin DIRMAIL="$D" "$PROGRAM" --doctor 2>&1)
 check "setup: the doctor as root finds nothing wrong but logins" \
     eval '! grep -v -e "^    fix: " -e "^The login name " -e " found in the mail directory " <<<"$OUT"'
 

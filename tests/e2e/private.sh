@@ -201,6 +201,16 @@ for dir in "$H/$BOB/fake" "$W/rootonly" "$W/open" "$H/$BOB/none"; do
     check "MAIL=$dir: code 3" rc_is 3
     check "MAIL=$dir: the message says what it must be" out_has "Error 3: MAIL must name the private mail directory, a directory of owner root an"
 done
+# DIRMAIL gets the same checks, and a wrong one never falls back to a MAIL
+# that names the private directory.
+for dir in "$H/$BOB/fake" "$W/open" "$H/$BOB/none"; do
+    ENV_EXTRA="DIRMAIL=$dir" as_user "$BOB" ""
+    check "DIRMAIL=$dir: code 3" rc_is 3
+    check "DIRMAIL=$dir: named in the message" out_has "Error 3: DIRMAIL must name the private mail directory, a directory of owner root an"
+done
+MAIL_AS=$W/open ENV_EXTRA="DIRMAIL=$MD" as_user "$BOB" "q"
+check "DIRMAIL at the private directory, MAIL elsewhere: code 0" rc_is 0
+check "DIRMAIL at the private directory: BOB's mailbox" out_has "W15BOB"
 check "BOB's own directory gained nothing" same_bytes <(ls -A "$H/$BOB/fake") < <(echo W15BOB)
 # A directory inside the mail directory, as root would make it: BOB cannot
 # search the mail directory, so to him it is nothing, and he learns nothing
@@ -409,7 +419,7 @@ check "TERM with a /: code 255" tmux_exit term 255
 for u in "${REFUSED[@]}"; do
     as_user "$u" ""
     check "login $u: code 2" rc_is 2
-    check "login $u: says why" out_has "The login name $u would share the mailbox"
+    check "login $u: says why" out_has "The login name $u could share the mailbox"
 done
 
 # dirmail-unhide made set-group-ID refuses with code 1.
@@ -430,14 +440,14 @@ as_user "$BOB" "" --doctor
 check "doctor as BOB: names no file of the mail directory" out_lacks "W15ANN"
 check "doctor as BOB: a finding or none, never a failure" [ "$RC" -le 1 ]
 check "doctor as BOB: sends him to root for the files" out_has "only root can look inside"
-check "doctor as BOB: a login the program refuses" out_has "The login name w15a.lee would share the mailbox W15ALEE"
-check "doctor as BOB: a login cut to eight" out_has "The login name w15johnsmithson would share the mailbox W15JOHNS"
+check "doctor as BOB: a login the program refuses" out_has "The login name w15a.lee could share the mailbox W15ALEE"
+check "doctor as BOB: a login cut to eight" out_has "The login name w15johnsmithson could share the mailbox W15JOHNS with any login of the same first 8 characters"
 check "doctor as BOB: how to rename it" out_has "usermod -l <new login> w15a.lee"
 
 # Root looks inside. What the set-up needs is found wrong one thing at a
 # time, and put back; the logins above are findings every time.
 root_doctor() {   # root_doctor [PROGRAM]: $OUT, $RC
-    OUT=$(env -i PATH=/usr/bin:/bin MAIL="$MD" "${1:-$BIN}" --doctor 2>&1); RC=$?
+    OUT=$(env -i PATH=/usr/bin:/bin DIRMAIL="$MD" "${1:-$BIN}" --doctor 2>&1); RC=$?
 }
 root_doctor
 only_logins() { ! grep -v -e '^    fix: ' -e '^The login name ' -e ' problems found in ' <<<"$OUT"; }

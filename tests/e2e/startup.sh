@@ -7,7 +7,7 @@
 has() { [[ "${OUT//$'\n'/}" == *"$1"* ]] || { echo "--- output:"; echo "$OUT"; return 1; }; }
 
 # Headless cases: run_headless sets MAIL and ID; env overrides come first.
-OUT=$(cd "$E2E_WORK" && env -u ID MAIL="$E2E_MAIL" "$MAIL_BIN" </dev/null 2>&1); RC=$?
+OUT=$(cd "$E2E_WORK" && env -u ID MAIL="$E2E_MAIL" MAIL_SHELL=none "$MAIL_BIN" </dev/null 2>&1); RC=$?
 check "no ID: code 2" [ "$RC" -eq 2 ]
 check "no ID: banner" has "Mail v4.2"
 check "no ID: message" has "Error 2: No User ID set.  Unable to continue"
@@ -74,7 +74,7 @@ check "headless read: read-only and hidden, no archive" [ "$(attr_of "$E2E_MAIL/
 # On a terminal: an error stays visible after the program has ended, and a
 # terminal smaller than 80 x 25 is refused with the size needed.
 tmux -L "$E2E_TMUX" new-session -d -s small -x 80 -y 25 \
-    "cd '$E2E_WORK' && env -u ID MAIL='$E2E_MAIL' TERM=xterm-256color '$MAIL_BIN'; echo \"[exit \$?]\"; stty -a | tr ' ' '\n' | grep -xE 'icanon|echo' | tr '\n' ' '; echo; sleep 30"
+    "cd '$E2E_WORK' && env -u ID MAIL='$E2E_MAIL' MAIL_SHELL=none TERM=xterm-256color '$MAIL_BIN'; echo \"[exit \$?]\"; stty -a | tr ' ' '\n' | grep -xE 'icanon|echo' | tr '\n' ' '; echo; sleep 30"
 check "terminal: error shown" tmux_wait small "Error 2: No User ID set."
 tmux_keys small Enter
 check "terminal: exit code" tmux_wait small "[exit 2]"

@@ -145,7 +145,7 @@ check "send: ANN got the 23 lines" [ "$(summary "$M/ANN" | cut -d'|' -f6 | tr '/
 
 # An error exit on 80 x 24: the message stays after the program.
 tmux -L "$E2E_TMUX" new-session -d -s error -x 80 -y 24 \
-    "cd '$E2E_WORK' && env -u ID MAIL='$M' TERM=xterm-256color '$MAIL_BIN'; echo \"[exit \$?]\"; sleep 30"
+    "cd '$E2E_WORK' && env -u ID MAIL='$M' MAIL_SHELL=none TERM=xterm-256color '$MAIL_BIN'; echo \"[exit \$?]\"; sleep 30"
 check "error: shown" tmux_wait error "Error 2: No User ID set."
 tmux_keys error Enter
 check "error: code 2" tmux_exit error 2

@@ -2,6 +2,7 @@
 # unhide against a real mail directory: the listing, the attributes it leaves,
 # and its exit code in every case.
 set -u
+unset DIRMAIL   # each check names the directory itself
 
 : "${UNHIDE_BIN:?UNHIDE_BIN must name the unhide binary}"
 command -v python3 >/dev/null || { echo "python3 is needed to read extended attributes"; exit 1; }
@@ -73,11 +74,18 @@ MAIL="$work/none" check "missing directory" ""
 # nothing on standard output, code 3.
 out=$(env -u MAIL "$UNHIDE_BIN" 2>"$work/err"; echo "rc=$?")
 [ "$out" = "rc=3" ] || fail "unset MAIL: $out"
-[ "$(od -An -c "$work/err" | tr -d ' \n')" = "EnvironmentvariableMAILisnotset.\\n" ] ||
+[ "$(od -An -c "$work/err" | tr -d ' \n')" = "EnvironmentvariableMAILisnotset.\\nSetDIRMAILtothemaildirectory.\\n" ] ||
     fail "unset MAIL: standard error holds [$(cat -A "$work/err")]"
 out=$(MAIL="   " "$UNHIDE_BIN" 2>&1; echo "|rc=$?")
 [ "$out" = "Environment variable MAIL is not set.
+Set DIRMAIL to the mail directory.
 |rc=3" ] || fail "blank MAIL: $out"
+
+# DIRMAIL comes first; a DIRMAIL that holds nothing never falls back to MAIL.
+DIRMAIL="$mail" MAIL="$work/none" check "DIRMAIL before MAIL" "$mail/BOB" bob
+out=$(DIRMAIL=" " MAIL="$mail" "$UNHIDE_BIN" 2>&1; echo "|rc=$?")
+[ "$out" = "Environment variable DIRMAIL is empty.
+|rc=3" ] || fail "blank DIRMAIL: $out"
 
 # --help and --version are never masks; they need no MAIL.
 out=$(env -u MAIL "$UNHIDE_BIN" --help 2>&1; echo "rc=$?")

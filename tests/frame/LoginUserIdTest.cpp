@@ -25,15 +25,21 @@ TEST(LoginUserIdTest, LoginsThatNameAMailboxOfTheirOwn) {
         {"o_brien", "O_BRIEN", ""},
         {"annlee", "ANNLEE", ""},
         {"supervisor", "SUPERVIS", ""},
-        {"ann.lee", "", "The login name ann.lee would share the mailbox ANNLEE with other logins"},
-        {"johnsmithson", "", "The login name johnsmithson would share the mailbox JOHNSMIT with other logins"},
-        {"ann lee", "", "would share the mailbox ANNLEE"},
-        {"ann\tlee", "", "The login name annlee would share the mailbox ANNLEE"},
+        // Said without listing the password database: what could share it.
+        {"ann.lee", "",
+         "The login name ann.lee could share the mailbox ANNLEE with any login of the same characters once full "
+         "stops, backslashes and blanks are left out."},
+        {"johnsmithson", "",
+         "The login name johnsmithson could share the mailbox JOHNSMIT with any login of the same first 8 "
+         "characters."},
+        {"john.smithson", "", "JOHNSMIT with any login of the same first 8 characters once full stops"},
+        {"ann lee", "", "could share the mailbox ANNLEE with any login of the same characters once"},
+        {"ann\tlee", "", "The login name annlee could share the mailbox ANNLEE"},
         {"Ann", "", "The login name Ann is not all lower case"},
         {"ANN", "", "is not all lower case"},
         {"supervis", "", "The login name supervis would share the supervisor's mailbox SUPERVIS"},
-        {"supervisor2", "", "would share the mailbox SUPERVIS"},
-        {"super.vis", "", "would share the mailbox SUPERVIS"},
+        {"supervisor2", "", "could share the mailbox SUPERVIS"},
+        {"super.vis", "", "could share the mailbox SUPERVIS"},
         {std::nullopt, "", "Your user id has no login name"},
         {"", "", "Your user id has no login name"},
     };

@@ -90,7 +90,7 @@ std::vector<Quoted> QuotedLines() {
         {7, Shell::Either, 9, 1, "         <AddressList> = a list of one or more User Names,"},
         {7, Shell::Either, 10, 1, "                         separated by spaces."},
         {7, Shell::Either, 12, 1, "dirmail                   - by itself runs the mail program unconditionally."},
-        {7, Shell::Either, 14, 1, "dirmail ?                 - stays in the program only if there is unread mail."},
+        {7, Shell::Either, 14, 1, "dirmail '?'               - stays in the program only if there is unread mail."},
         {7, Shell::Either, 16, 1, "dirmail FileName AddressList - sends the message in the file to all the named"},
         {7, Shell::Either, 17, 1, "                               addressees.  The file must be a text file, and"},
         {7, Shell::Either, 18, 1, "                               only the first 23 lines are sent."},

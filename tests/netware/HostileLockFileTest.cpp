@@ -4,6 +4,7 @@
 // holder is never overridden.
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -194,6 +195,51 @@ TEST_F(HostileLockFile, LinkWhereNothingCanBeSwappedFailsAtOnce) {
     EXPECT_EQ(Pauses, 0);
     EXPECT_TRUE(fs::is_symlink(LockPath()));
     EXPECT_EQ(ReadFile(Outside.Slash() + "victim"), "precious");
+}
+
+// A lock file that is a second name of a file elsewhere: whatever that file
+// holds (garbage, the entry of a run that ended, an empty file), taking it
+// over would write the entry into that file. It is swapped out, at once;
+// only the lock's name goes, the file keeps its bytes and its other name.
+TEST_F(HostileLockFile, HardLinkToAFileOutsideIsSwappedOutNeverWritten) {
+    const std::string contents[] = {std::string(60, '\x1b'), Bob + Tag(platform::BootId(), EndedPid(), "10:29:00 BOB"),
+                                    Entry("10:00:00", "BOB"), Entry("10:29:00", "FRED"), ""};
+    for (const std::string& content : contents) {
+        const std::string victim = Outside.Slash() + "victim";
+        WriteFile(victim, content);
+        fs::create_hard_link(victim, LockPath());
+        Pauses = 0;
+        netware::LockMailbox(Target(), false);
+        EXPECT_TRUE(netware::LockHeld);
+        EXPECT_EQ(Pauses, 0);
+        EXPECT_EQ(ReadFile(victim), content);
+        EXPECT_EQ(fs::hard_link_count(victim), 1u);
+        EXPECT_EQ(fs::hard_link_count(LockPath()), 1u);
+        const std::string entry = Entry("10:30:00", "FRED");
+        EXPECT_EQ(ReadFile(LockPath()).substr(0, entry.size()), entry);
+        netware::UnlockMailbox(Target());
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(Mail.Path())) left.push_back(entry.path().filename());
+        EXPECT_TRUE(left.empty()) << left.front();
+        fs::remove(victim);
+    }
+}
+
+// Where no unnamed file can be made, a live run's lock has two names for a
+// moment, its own and the lock's, and it holds the flock: that lock stands.
+TEST_F(HostileLockFile, LockWithTwoNamesWhoseHolderLivesStands) {
+    const std::string own = Mail.Slash() + "0000ABCD.LKN";
+    const std::string content = Bob + netware::LockTag(Bob);
+    WriteFile(own, content);
+    platform::UniqueFd holder(::open(own.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(::flock(holder.get(), LOCK_EX), 0);
+    fs::create_hard_link(own, LockPath());
+    netware::LockMailbox(Target(), false);
+    EXPECT_FALSE(netware::LockHeld);
+    EXPECT_EQ(Pauses, netware::LockAttempts - 1);
+    EXPECT_EQ(testsupport::Row(1), "10:29:00  Locked by BOB");
+    EXPECT_EQ(ReadFile(LockPath()), content);
+    EXPECT_EQ(fs::hard_link_count(own), 2u);
 }
 
 } // namespace

@@ -78,6 +78,15 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"OwnIsRenewedOnAListToo", "09:00:00  Locked by FRED\0"s, 10, 30, true, "FRED", true, ""},
         EntryCase{"EmptyIsTakenOver", "", 10, 30, true, "FRED", true, ""},
         EntryCase{"EighteenBytesAreTakenOver", "10:29:00  Locked b", 10, 30, true, "FRED", true, ""},
+        // Runs that name the user by ID and by login share one directory:
+        // either spelling of the same mailbox is the user's own, even on a
+        // list, where a foreign lock would stand.
+        EntryCase{"OwnInTheLoginsSpellingIsRenewed", "09:00:00  Locked by fred\0"s, 10, 30, true, "FRED", true, ""},
+        EntryCase{"OwnInTheIdsSpellingIsRenewed", "09:00:00  Locked by FRED\0"s, 10, 30, true, "fred", true, ""},
+        EntryCase{"OwnLoginWithAFullStopIsRenewed", "09:00:00  Locked by j.smith\0"s, 10, 30, true, "JSMITH", true,
+                  ""},
+        EntryCase{"BobDoesNotTakeBobbysLoginLock", "10:29:00  Locked by bobby\0"s, 10, 30, true, "BOB", false,
+                  "10:29:00  Locked by bobby"},
         EntryCase{"BobDoesNotTakeBobbysLock", "10:29:00  Locked by BOBBY\0"s, 10, 30, false, "BOB", false,
                   "10:29:00  Locked by BOBBY"},
         EntryCase{"BobbyDoesNotTakeBobsLock", "10:29:00  Locked by BOB\0"s, 10, 30, false, "BOBBY", false,

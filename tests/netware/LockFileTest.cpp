@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "NetWareFixture.h"
+#include "platform/Faults.h"
 #include "platform/LockFiles.h"
 
 namespace nwtest {
@@ -153,6 +154,27 @@ TEST_F(LockFileTest, TooManyOpenFilesFailsAtOnce) {
     EXPECT_FALSE(held);
     EXPECT_EQ(Pauses, 0);
     EXPECT_FALSE(LockExists());
+}
+
+// No room for a lock file (no free inode, a quota used up): a run that lets
+// its lock go frees room at once, so the attempts go on briefly, then end
+// with the cause rather than as a lock held by someone else.
+TEST_F(LockFileTest, NoRoomIsRetriedBrieflyThenNamed) {
+    for (int err : {ENOSPC, EDQUOT}) {
+        Pauses = 0;
+        platform::ScopedFault full(platform::FaultPoint::LockTmpFile, err, 0, netware::LockAttempts);
+        netware::LockMailbox(Target(), false);
+        EXPECT_FALSE(netware::LockHeld);
+        EXPECT_EQ(netware::LockFailureCause(), err);
+        EXPECT_EQ(Pauses, netware::LockAttemptsWithoutRoom - 1);
+        EXPECT_FALSE(LockExists());
+    }
+    // Room again within those attempts: the lock is taken.
+    Pauses = 0;
+    platform::ScopedFault brief(platform::FaultPoint::LockTmpFile, ENOSPC, 0, 5);
+    netware::LockMailbox(Target(), false);
+    EXPECT_TRUE(netware::LockHeld);
+    EXPECT_EQ(Pauses, 5);
 }
 
 // The first retries come well within a millisecond, so that a lock let go

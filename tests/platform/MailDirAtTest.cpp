@@ -218,12 +218,12 @@ TEST(PrivateDirCheck, OnlyADirectoryThatOnlyRootCanMakePasses) {
             }
         }
         if (!asRoot && *c.Wrong == '\0') continue;   // not root's: refused
-        const std::string wrong = OpenPrivateMailDirectory(dir);
+        const std::string wrong = OpenPrivateMailDirectory(dir, "DIRMAIL");
         if (*c.Wrong == '\0') {
             EXPECT_EQ(wrong, "") << c.What;
             EXPECT_TRUE(PrivateMailDirectory());
         } else {
-            EXPECT_NE(wrong.find("MAIL must name the private mail directory, a directory of owner root and group "),
+            EXPECT_NE(wrong.find("DIRMAIL must name the private mail directory, a directory of owner root and group "),
                       std::string::npos) << c.What;
             EXPECT_NE(wrong.find(c.Wrong), std::string::npos) << c.What << ": " << wrong;
             EXPECT_FALSE(PrivateMailDirectory());

@@ -1,6 +1,8 @@
 // Filing a message: appending its printout to a text file the user names.
 
+#include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
 
 #include "ScreenFixture.h"
 #include "delivery/Compose.h"
@@ -94,6 +96,52 @@ TEST_F(FileTest, ClearingTheFieldWritesNothing) {
     FileCommand();
     EXPECT_TRUE(std::filesystem::is_empty(Files.Path()));
     EXPECT_EQ(Row(10), "");
+}
+
+// A write that fails (a full disk, a quota, the size limit) takes back
+// what it wrote, says why, and lets the user name another file or none;
+// the run goes on.
+TEST_F(FileTest, FailedWriteLeavesTheFileAsItWasAndAsksAgain) {
+    testsupport::WriteFile(Target("notes"), "old notes\r\n");
+    platform::InjectFault(platform::FaultPoint::Write, ENOSPC);
+    Name(Target("notes"));
+    EXPECT_THROW(FileCommand(), platform::Hangup);
+    EXPECT_EQ(Row(10), "Not filed: No space left on device.  The file is as it was.");
+    EXPECT_EQ(Display.Bells, 1);
+    EXPECT_EQ(testsupport::ReadFile(Target("notes")), "old notes\r\n");
+    EXPECT_EQ(delivery::FileNameText, Target("notes"));
+    platform::ClearFaults();
+
+    Name(Target("notes"));   // room again
+    FileCommand();
+    EXPECT_EQ(testsupport::ReadFile(Target("notes")), "old notes\r\n" + Printout());
+}
+
+TEST_F(FileTest, NewFileThatCouldNotBeFilledIsNotLeft) {
+    platform::InjectFault(platform::FaultPoint::Write, EDQUOT);
+    Name(Target("new.txt"));
+    EndCommand();
+    FileCommand();
+    EXPECT_FALSE(platform::Exists(Target("new.txt")));
+    EXPECT_TRUE(std::filesystem::is_empty(Files.Path()));
+}
+
+// A write that stops part-way, as on a full disk: the file size limit lets
+// 60 bytes of the printout through, then refuses the rest.
+TEST_F(FileTest, PartOfAPrintoutIsCutBack) {
+    testsupport::WriteFile(Target("notes"), "old notes\r\n");
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = 11 + 60;
+    auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+    Name(Target("notes"));
+    EXPECT_THROW(FileCommand(), platform::Hangup);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(Row(10), "Not filed: File too large.  The file is as it was.");
+    EXPECT_EQ(testsupport::ReadFile(Target("notes")), "old notes\r\n");
 }
 
 struct OpenFailure {

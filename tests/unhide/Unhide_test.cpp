@@ -43,9 +43,10 @@ protected:
             ASSERT_TRUE(SetDosAttributes(path, attr));
         }
     }
-    static std::string Run(std::optional<std::string_view> mail, std::optional<std::string_view> mask) {
+    static std::string Run(std::optional<std::string_view> mail, std::optional<std::string_view> mask,
+                           std::string_view variable = "MAIL") {
         std::ostringstream out, err;
-        const int code = RunUnhide(mail, mask, out, err);
+        const int code = RunUnhide(variable, mail, mask, out, err);
         if (!err.str().empty()) return err.str() + "[" + std::to_string(code) + "]";
         EXPECT_EQ(code, 0);
         return out.str();
@@ -105,7 +106,9 @@ TEST_F(UnhideRun, MaskCannotReachOutsideTheMailDirectory) {
 TEST_F(UnhideRun, UnsetMailOrMissingDirectoryChangesNothing) {
     for (const auto mail : {std::optional<std::string_view>{}, std::optional<std::string_view>{""},
                             std::optional<std::string_view>{"   "}})
-        EXPECT_EQ(Run(mail, std::nullopt), "Environment variable MAIL is not set.\n[3]");
+        EXPECT_EQ(Run(mail, std::nullopt), "Environment variable MAIL is not set.\nSet DIRMAIL to the mail directory.\n[3]");
+    // An empty DIRMAIL is a mistake of its own: MAIL is not read then.
+    EXPECT_EQ(Run("  ", std::nullopt, "DIRMAIL"), "Environment variable DIRMAIL is empty.\n[3]");
     EXPECT_EQ(Run(mail_ + "/nothing-here", std::nullopt), "");
     EXPECT_EQ(Run(mail_ + "/ANN", std::nullopt), "") << "a file is not a mail directory";
     EXPECT_EQ(GetDosAttributes(mail_ + "/ANN"), 0x23);

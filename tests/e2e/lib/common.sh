@@ -10,6 +10,9 @@ set -u
 # names another.
 export LANG=C.UTF-8
 unset LC_ALL LC_CTYPE
+# The scripts name the mail directory and the user themselves: a DIRMAIL or
+# MAIL_SHELL of the developer's own login must not reach the programs.
+unset DIRMAIL MAIL_SHELL
 
 E2E_WORK=$(mktemp -d /tmp/mail-e2e.XXXXXX)
 E2E_MAIL="$E2E_WORK/mail"
