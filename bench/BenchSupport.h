@@ -16,6 +16,19 @@
 
 namespace bench {
 
+// The library applies --benchmark_color only to a reporter it makes itself:
+// a reporter of the benchmark's own gets the same choice from here ("auto",
+// the default, is colour on a terminal only).
+inline benchmark::ConsoleReporter::OutputOptions ConsoleOptions(int argc, char** argv) {
+    std::string color = "auto";
+    const std::string flag = "--benchmark_color=";
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).starts_with(flag)) color = std::string(argv[i]).substr(flag.size());
+    const bool on = color == "auto" ? ::isatty(STDOUT_FILENO) == 1
+                                    : color == "true" || color == "yes" || color == "1" || color == "always";
+    return on ? benchmark::ConsoleReporter::OO_ColorTabular : benchmark::ConsoleReporter::OO_Tabular;
+}
+
 // A temporary directory, removed with everything in it at the end.
 class ScratchDir {
 public:

@@ -87,6 +87,7 @@ BENCHMARK(BM_DurableCopy)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetiti
 // Keeps each benchmark's median time so the ratio can be reported.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    explicit RatioReporter(OutputOptions options) : ConsoleReporter(options) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
@@ -112,8 +113,10 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    // Read before Initialize, which takes the library's switches out of argv.
+    const auto options = bench::ConsoleOptions(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter(options);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -7,8 +7,26 @@
 #include "doctor/VariableChecks.h"
 #include "frame/Text.h"
 #include "platform/Environment.h"
+#include "platform/Printer.h"
 
 namespace doctor {
+namespace {
+
+// A host that cannot print is no fault of the mail directory: the program
+// lets File take Print's place there. Told, so the administrator knows
+// why, but not counted as a finding.
+void ReportPrinting(std::ostream& out) {
+    const platform::PrintingState state = platform::PrintingOnThisHost();
+    if (state == platform::PrintingState::Possible) return;
+    out << "Note: printing is not possible on this host (" << platform::WhyNoPrinting(state)
+        << "), so filing a message that must be printed (File) clears its P flag instead.\n    to print: "
+        << (state == platform::PrintingState::NoLpr
+                ? "apt-get install cups-bsd   (as root; then set a default printer with lpadmin -d <queue>)"
+                : "lpadmin -d <queue>   (as root), or set PRINTER=<queue> for your own runs")
+        << "\n";
+}
+
+} // namespace
 
 int RunDoctor(std::ostream& out, std::ostream& err) {
     const platform::MailDirSetting setting = platform::MailDirVariable();
@@ -30,6 +48,7 @@ int RunDoctor(std::ostream& out, std::ostream& err) {
         out << "This is a private mail directory; only root can look inside: run dirmail --doctor as root to "
                "check its files.\n";
     for (const Finding& finding : findings) out << finding.Problem << "\n    fix: " << finding.Fix << "\n";
+    ReportPrinting(out);
     if (findings.empty()) {
         out << "No problems found in the mail directory " << dir << "\n";
         return 0;

@@ -48,9 +48,13 @@ list(APPEND gzipped ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
 add_custom_target(dirmail-docs ALL DEPENDS ${gzipped})
 
 set(docdir ${CMAKE_INSTALL_DATADIR}/doc/dirmail)
-install(FILES README.md LICENSE DESTINATION ${docdir})
-# Debian's copyright file is the licence as it is, never compressed.
+install(FILES README.md DESTINATION ${docdir})
+# The licence once, as Debian's copyright file: the licence as it is, never
+# compressed (a second copy under its own name is a duplicate to Debian).
 install(FILES LICENSE DESTINATION ${docdir} RENAME copyright)
+# What lintian would report wrongly about the binaries, with the reason.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME dirmail)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION ${docdir})
 
 set(CPACK_GENERATOR DEB)

@@ -1,21 +1,34 @@
 #include "platform/Printer.h"
 
 #include <cerrno>
+#include <cstring>
+#include <optional>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
+#include "platform/Environment.h"
 #include "platform/Privilege.h"
 #include "platform/Spawn.h"
 #include "platform/UniqueFd.h"
+
+extern char** environ;
 
 namespace platform {
 namespace {
 
 constexpr const char* LprPath = "/usr/bin/lpr";
+// The spooler asked whether it has a destination; a hung one must not hang
+// the File command or the doctor.
+constexpr int StatusTimeoutMs = 5000;
+// More than a line of the screen's; the rest of a longer complaint is cut.
+constexpr size_t ComplaintLimit = 512;
 
-// The job's bytes in an anonymous file: lpr reads them at its own pace,
-// with no pipe to fill up and no SIGPIPE when it stops reading early.
-int JobFile(std::string_view data, UniqueFd& out) {
+// An anonymous file: lpr reads the job at its own pace, with no pipe to
+// fill up and no SIGPIPE when it stops reading early, and writes what it
+// has to say with no pipe to block it.
+int AnonymousFile(std::string_view data, UniqueFd& out) {
     UniqueFd fd(::memfd_create("printout", MFD_CLOEXEC));
     if (!fd) return errno;
     size_t done = 0;
@@ -32,22 +45,101 @@ int JobFile(std::string_view data, UniqueFd& out) {
     return 0;
 }
 
+// The first line written to an anonymous file, without its line end.
+std::string FirstLine(const UniqueFd& fd) {
+    std::string text(ComplaintLimit, '\0');
+    ssize_t n = ::pread(fd.get(), text.data(), text.size(), 0);
+    text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return text.substr(0, text.find('\n'));
+}
+
+bool Executable(const std::string& path) {
+    struct stat st {};
+    // The ids it would be started with are the real ones, which access() uses.
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// The lpr a print would start: a set-group-ID run starts only the system's
+// own, never one that PATH chooses (also inside a user-rights scope, where
+// the ids no longer show it); otherwise the first on PATH, as the shell
+// finds it.
+std::optional<std::string> FindLpr() {
+    if (PrivateRun()) return Executable(LprPath) ? std::optional<std::string>(LprPath) : std::nullopt;
+    std::string path;
+    if (auto value = GetEnv("PATH")) {
+        path = *value;
+    } else {
+        path.resize(::confstr(_CS_PATH, nullptr, 0));
+        ::confstr(_CS_PATH, path.data(), path.size());
+        path.resize(std::strlen(path.c_str()));
+    }
+    size_t start = 0;
+    for (;;) {
+        const size_t end = path.find(':', start);
+        std::string dir = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string candidate = (dir.empty() ? std::string(".") : dir) + "/lpr";
+        if (Executable(candidate)) return candidate;
+        if (end == std::string::npos) return std::nullopt;
+        start = end + 1;
+    }
+}
+
+// This process's environment with LC_ALL=C, for a status command whose
+// answer is read.
+std::vector<std::string> CLocaleEnvironment() {
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry; ++entry)
+        if (std::strncmp(*entry, "LC_ALL=", 7) != 0) env.emplace_back(*entry);
+    env.emplace_back("LC_ALL=C");
+    return env;
+}
+
 } // namespace
 
 PrintResult PrintRaw(std::string_view data) {
     using Outcome = PrintResult::Outcome;
     UniqueFd job;
-    if (int err = JobFile(data, job)) return {Outcome::NotStarted, err};
-
-    // A set-group-ID run starts only the system's own lpr, never one that
-    // PATH chooses (also inside a user-rights scope, where the ids no
-    // longer show it).
-    const bool fixed = PrivateRun();
+    if (int err = AnonymousFile(data, job)) return {Outcome::NotStarted, err, {}};
+    UniqueFd complaint;
+    if (int err = AnonymousFile({}, complaint)) return {Outcome::NotStarted, err, {}};
+    const auto lpr = FindLpr();
+    if (!lpr) return {Outcome::NotStarted, ENOENT, {}};
     char program[] = "lpr";
     char* argv[] = {program, nullptr};
-    SpawnResult run = SpawnAndWait(fixed ? LprPath : program, !fixed, argv, job.get());
-    if (run.Err) return {Outcome::NotStarted, run.Err};
-    return run.Status == 0 ? PrintResult{} : PrintResult{Outcome::Failed, run.Status};
+    SpawnResult run = SpawnAndWait(lpr->c_str(), argv, {job.get(), -1, complaint.get()});
+    if (run.Err) return {Outcome::NotStarted, run.Err, {}};
+    if (run.Status == 0) return {};
+    return {Outcome::Failed, run.Status, FirstLine(complaint)};
+}
+
+PrintingState PrintingOnThisHost() {
+    const auto lpr = FindLpr();
+    if (!lpr) return PrintingState::NoLpr;
+    // The status command of the same spooler, beside its lpr.
+    const std::string lpstat = lpr->substr(0, lpr->rfind('/') + 1) + "lpstat";
+    if (!Executable(lpstat)) return PrintingState::Possible;
+    UniqueFd answer;
+    if (AnonymousFile({}, answer)) return PrintingState::Possible;
+    std::vector<std::string> env = CLocaleEnvironment();
+    std::vector<char*> envp;
+    for (std::string& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    char program[] = "lpstat";
+    char option[] = "-d";
+    char* argv[] = {program, option, nullptr};
+    SpawnResult run = SpawnAndWait(lpstat.c_str(), argv, {-1, answer.get(), -1}, envp.data(), StatusTimeoutMs);
+    if (run.Err || run.TimedOut) return PrintingState::Possible;
+    return FirstLine(answer).starts_with("system default destination:") ? PrintingState::Possible
+                                                                         : PrintingState::NoDestination;
+}
+
+std::string_view WhyNoPrinting(PrintingState state) {
+    switch (state) {
+    case PrintingState::NoLpr: return "no lpr";
+    case PrintingState::NoDestination: return "no print destination";
+    case PrintingState::Possible: break;
+    }
+    return {};
 }
 
 } // namespace platform

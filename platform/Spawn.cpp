@@ -1,7 +1,9 @@
 #include "platform/Spawn.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -32,16 +34,45 @@ using SpawnActions = SpawnSettings<posix_spawn_file_actions_t, posix_spawn_file_
                                    posix_spawn_file_actions_destroy>;
 using SpawnAttributes = SpawnSettings<posix_spawnattr_t, posix_spawnattr_init, posix_spawnattr_destroy>;
 
+void Connect(posix_spawn_file_actions_t* actions, int fd, int target) {
+    if (fd >= 0)
+        ::posix_spawn_file_actions_adddup2(actions, fd, target);
+    else
+        ::posix_spawn_file_actions_addopen(actions, target, "/dev/null", target == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
+}
+
+// Waits for the child; with a time limit, polls and kills its session
+// (it leads one of its own) once the limit has passed.
+int WaitFor(pid_t child, int timeoutMs, int& status, bool& timedOut) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        pid_t got = ::waitpid(child, &status, timeoutMs > 0 && !timedOut ? WNOHANG : 0);
+        if (got == child) return 0;
+        if (got < 0 && errno != EINTR) return errno;
+        if (got == 0) {
+            if (Clock::now() >= deadline) {
+                ::kill(-child, SIGKILL);
+                ::kill(child, SIGKILL);
+                timedOut = true;
+            } else {
+                const timespec pause{0, 5'000'000};
+                ::nanosleep(&pause, nullptr);
+            }
+        }
+    }
+}
+
 } // namespace
 
-SpawnResult SpawnAndWait(const char* program, bool searchPath, char* const argv[], int stdinFd) {
+SpawnResult SpawnAndWait(const char* program, char* const argv[], const SpawnIo& io, char* const envp[],
+                         int timeoutMs) {
     SpawnActions actions;
     SpawnAttributes attributes;
     if (!actions.Get() || !attributes.Get()) return {ENOMEM, 0};
-    if (stdinFd >= 0) ::posix_spawn_file_actions_adddup2(actions.Get(), stdinFd, STDIN_FILENO);
-    else ::posix_spawn_file_actions_addopen(actions.Get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    ::posix_spawn_file_actions_addopen(actions.Get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    ::posix_spawn_file_actions_addopen(actions.Get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    Connect(actions.Get(), io.Stdin, STDIN_FILENO);
+    Connect(actions.Get(), io.Stdout, STDOUT_FILENO);
+    Connect(actions.Get(), io.Stderr, STDERR_FILENO);
     // Every descriptor is opened close-on-exec; this closes whatever a
     // library opened without it.
     ::posix_spawn_file_actions_addclosefrom_np(actions.Get(), STDERR_FILENO + 1);
@@ -60,15 +91,13 @@ SpawnResult SpawnAndWait(const char* program, bool searchPath, char* const argv[
     ::posix_spawnattr_setsigmask(attributes.Get(), &signals);
 
     pid_t child = 0;
-    int err = searchPath ? ::posix_spawnp(&child, program, actions.Get(), attributes.Get(), argv, environ)
-                         : ::posix_spawn(&child, program, actions.Get(), attributes.Get(), argv, environ);
+    int err = ::posix_spawn(&child, program, actions.Get(), attributes.Get(), argv, envp ? envp : environ);
     if (err) return {err, 0};
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) return {0, errno};
-    }
-    if (WIFEXITED(status)) return {0, WEXITSTATUS(status)};
-    return {0, 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0)};
+    bool timedOut = false;
+    if (int waitErr = WaitFor(child, timeoutMs, status, timedOut)) return {0, waitErr};
+    if (WIFEXITED(status)) return {0, WEXITSTATUS(status), timedOut};
+    return {0, 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0), timedOut};
 }
 
 } // namespace platform

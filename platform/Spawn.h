@@ -1,5 +1,5 @@
 #pragma once
-// Starting a helper program (the print spooler, the notice helper) and
+// Starting a helper program (the print spooler and its status command) and
 // waiting for it. It gets only descriptors 0 to 2, default signals, a
 // session of its own, and never the mail group: a set-group-ID run starts
 // it with the real ids, which its exec then makes its saved ids too.
@@ -9,13 +9,22 @@
 namespace platform {
 
 struct SpawnResult {
-    int Err = 0;      // errno when it did not start
-    int Status = 0;   // its exit status, or 128 + the signal that ended it
+    int Err = 0;            // errno when it did not start
+    int Status = 0;         // its exit status, or 128 + the signal that ended it
+    bool TimedOut = false;  // it was killed for taking longer than allowed
 };
 
-// Program is a path; it is looked up on PATH only when SearchPath is true.
-// Standard input comes from StdinFd (-1: /dev/null); standard output and
-// error go to /dev/null.
-SpawnResult SpawnAndWait(const char* program, bool searchPath, char* const argv[], int stdinFd);
+// Its standard descriptors; -1 is /dev/null.
+struct SpawnIo {
+    int Stdin = -1;
+    int Stdout = -1;
+    int Stderr = -1;
+};
+
+// Program is a path, never looked up on PATH. Envp null: this process's
+// environment. TimeoutMs above 0: the program's session is killed when it
+// has not ended by then.
+SpawnResult SpawnAndWait(const char* program, char* const argv[], const SpawnIo& io, char* const envp[] = nullptr,
+                         int timeoutMs = 0);
 
 } // namespace platform

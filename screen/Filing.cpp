@@ -5,8 +5,10 @@
 #include "frame/Shared.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
+#include "platform/Printer.h"
 #include "platform/Privilege.h"
 #include "platform/TermIo.h"
+#include "store/Ring.h"
 
 namespace screen {
 namespace {
@@ -21,6 +23,21 @@ void ExplainFiling() {
     term::WriteLn("(To take no action, clear the line and press ENTER.)");
     term::WriteLn();
     term::Write("File name :");
+}
+
+// A message that must be printed, on a host that cannot print: filing it
+// takes Print's place, as otherwise it could never be deleted. Said below
+// the row of the open failures, before the name is asked.
+bool FilingStandsForPrinting() {
+    if (!MustPrint()) return false;
+    const platform::PrintingState state = platform::PrintingOnThisHost();
+    if (state == platform::PrintingState::Possible) return false;
+    term::GotoXY(1, 12);
+    term::Write("Printing is not possible on this host (");
+    term::Write(platform::WhyNoPrinting(state));
+    term::WriteLn("), so filing this");
+    term::Write("message clears its P flag (\"must print\").");
+    return true;
 }
 
 // The field starts from the current directory; one too long for the field
@@ -83,6 +100,7 @@ bool FilePrintout(const std::string& name) {
 
 void FileCommand() {
     ExplainFiling();
+    const bool clearsPrintFlag = FilingStandsForPrinting();
     std::string& name = delivery::FileNameText;
     name = InitialFileName();
     // File names are case-sensitive here: what is typed is used as typed.
@@ -92,7 +110,13 @@ void FileCommand() {
         term::Lf();
         term::WriteLn();
         term::ClrEol();   // the previous attempt's message
-        if (!name.empty() && FilePrintout(name)) name.clear();
+        if (!name.empty() && FilePrintout(name)) {
+            name.clear();
+            if (clearsPrintFlag) {
+                store::Current().Flags.Remove('P');
+                store::MailboxChanged = true;
+            }
+        }
     } while (!name.empty());
 }
 

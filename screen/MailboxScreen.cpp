@@ -72,7 +72,10 @@ void RunCommand(char key) {
     case 'K': KillCommand(); break;
     case 'L': addressing::ListCommand(); break;
     case 'N': NextMessage(); break;
-    case 'P': PrintCommand(); break;
+    case 'P':
+        // Only a printout that went out keeps Print off the next menu.
+        if (!PrintCommand()) CommandKey = ' ';
+        break;
     case 'S': delivery::SendCommand(); break;
     case '$': addressing::DistCommand(); break;
     case 'Q':

@@ -13,7 +13,12 @@ std::string LinuxPrintout();
 // The same for any layout: CR LF, LF CR and a lone CR or LF each end one
 // line, so LF CR CR LF is a line end and an empty line.
 std::string LayoutAsLinuxText(std::string_view layout, const std::string& codeset);
-void PrintCommand();
+// Whether the current message must be printed by this user: it carries P
+// and came from someone else (one's own P never binds oneself).
+bool MustPrint();
+// True when the printout went out; a failed print is told and leaves Print
+// on offer.
+bool PrintCommand();
 void FileCommand();
 
 } // namespace screen

@@ -158,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CopyNotKept{"EndLockFailsAfterEveryoneGotIt", platform::FaultPoint::LockTmpFile, 2, false,
                                   frame::ExitOwnCopyNotKept},
                       CopyNotKept{"EndLockFailsAfterAMissedAddressee", platform::FaultPoint::LockTmpFile, 2, true,
-                                  frame::ExitNotAllServed}));
+                                  frame::ExitNotAllServed}),
+    testsupport::ByName);
 
 // When mail arrives during the run, the main sequence goes round again and
 // the user may read on; a receipt sent then must not hide from the script

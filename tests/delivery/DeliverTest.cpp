@@ -188,7 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "- unable to finish writing to mailbox. (Input/output error)  "},
         FailedAppend{"UndoFailsToo",
                      {{platform::FaultPoint::BlockClose, EIO}, {platform::FaultPoint::BlockUndo, EIO}}, true,
-                     "- unable to finish writing to mailbox; part of it stays. (Input/output error)  "}));
+                     "- unable to finish writing to mailbox; part of it stays. (Input/output error)  "}),
+    testsupport::ByName);
 
 TEST_F(DeliverTest, AMessageWithoutBodyOrFileIsNotSent) {
     Addressees({"ANN"});

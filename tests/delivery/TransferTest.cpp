@@ -64,7 +64,8 @@ TEST_P(CopySizeTest, OneDotPerBlockAndAnEmptySourceFails) {
 INSTANTIATE_TEST_SUITE_P(Sizes, CopySizeTest,
                          ::testing::Values(SizeCase{0, false, ""}, SizeCase{1, true, "."},
                                            SizeCase{4096, true, "."}, SizeCase{4097, true, ".."},
-                                           SizeCase{3 * 4096 + 5, true, "...."}));
+                                           SizeCase{3 * 4096 + 5, true, "...."}),
+    [](const auto& info) { return std::to_string(info.param.Size) + "Bytes"; });
 
 TEST_F(CopyFileDataTest, AReadErrorMidwayFailsTheCopyAndRemovesTheFragment) {
     WriteFile(Source(), Bytes(10000));

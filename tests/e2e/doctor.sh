@@ -77,6 +77,33 @@ check "healthy: says so" grep -qF "No problems found in the mail directory $D/" 
 check "healthy: nothing changed, no scratch file left" [ "$(snapshot)" = "$BEFORE" ]
 kill "$holder" 2>/dev/null; wait "$holder" 2>/dev/null
 
+# --- printing on this host: told, never counted ------------------------------------
+# A host that cannot print is no fault of the directory: the program files
+# such messages in Print's place, and the doctor says so.
+mkdir -p "$E2E_WORK/lprbin" "$E2E_WORK/nolpr" "$E2E_WORK/printed"
+cp "$(dirname "${BASH_SOURCE[0]}")/lpr/lpr" "$(dirname "${BASH_SOURCE[0]}")/lpr/lpstat" "$E2E_WORK/lprbin/"
+chmod 755 "$E2E_WORK/lprbin" "$E2E_WORK/lprbin/"*
+chmod 777 "$E2E_WORK/printed"
+SPOOLER=("PATH=$E2E_WORK/lprbin:/usr/bin:/bin" "LPR_RECORD=$E2E_WORK/printed/jobs")
+printing_cases=(
+    "no destination|${SPOOLER[*]} LPSTAT_NONE=1|Note: printing is not possible on this host (no print destination), so filing"
+    "no lpr|PATH=$E2E_WORK/nolpr|Note: printing is not possible on this host (no lpr), so filing"
+    "a destination|${SPOOLER[*]}|"
+)
+healthy
+for row in "${printing_cases[@]}"; do
+    IFS='|' read -r what env_words note <<<"$row"
+    # shellcheck disable=SC2086  # the variables' words
+    doctor ann $env_words
+    check "printing, $what: the healthy directory still ends with 0" [ "$RC" -eq 0 ]
+    if [ -n "$note" ]; then
+        check "printing, $what: noted" grep -qF -- "$note" <<<"$OUT"
+        check "printing, $what: with the way to print" grep -q "^    to print: " <<<"$OUT"
+    else
+        check "printing, $what: nothing said" eval '! grep -q "printing" <<<"$OUT"'
+    fi
+done
+
 # --- one finding each -----------------------------------------------------------
 # case: SETUP (shell, run as root after healthy), USER, EXTRA ENV, the
 # finding's text, the fix's text.

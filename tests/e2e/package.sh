@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# The Debian package: built with CPack from this build, checked by lintian
-# (no errors), installed with dpkg -i, used as installed (version, manual
+# The Debian package: built with CPack from a build of its own without the
+# tests, where GoogleTest and the benchmark library are hidden, as a
+# packager's machine may lack them; its binaries hardened as Debian's
+# flags make them, with the project's own optimisation and static C++
+# runtime kept; checked by lintian (no errors, no hardening or duplicate
+# tag), installed with dpkg -i, used as installed (version, manual
 # page, a command-line send between two users, the doctor), switched to the
 # private set-up with dirmail-private-setup and used so by two more users,
 # switched back, and removed again with dpkg -r and purged, also when a
@@ -65,7 +69,22 @@ package_cleanup() {
 trap package_cleanup EXIT
 
 # --- build and lint -------------------------------------------------------------
-(cd "$E2E_WORK" && cpack -G DEB --config "${BUILD_DIR:?}/CPackConfig.cmake" -B "$E2E_WORK/pkg" >"$E2E_WORK/cpack.out" 2>&1) ||
+# Hidden, GoogleTest stops a build with the tests: the hiding is real.
+HIDE=(-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
+check "with the tests, a configure without GoogleTest fails" \
+    eval '! cmake -S "$SOURCE_DIR" -B "$E2E_WORK/with-tests" "${HIDE[@]}" >"$E2E_WORK/with-tests.out" 2>&1'
+check "... naming GoogleTest" grep -q "GTest" "$E2E_WORK/with-tests.out"
+PKG_BUILD=$E2E_WORK/build
+jobs=$(nproc 2>/dev/null || echo 2)
+[ "$jobs" -gt 3 ] && jobs=3   # other tests run beside this one
+if ! cmake -S "$SOURCE_DIR" -B "$PKG_BUILD" -DBUILD_TESTING=OFF "${HIDE[@]}" >"$E2E_WORK/configure.out" 2>&1; then
+    cat "$E2E_WORK/configure.out"; fail "a configure with -DBUILD_TESTING=OFF needs no GoogleTest"; finish
+fi
+if ! cmake --build "$PKG_BUILD" --parallel "$jobs" >"$E2E_WORK/build.out" 2>&1; then
+    tail -30 "$E2E_WORK/build.out"; fail "the programs build without the tests"; finish
+fi
+check "no test is built" eval '! ls "$PKG_BUILD"/tests/*_tests >/dev/null 2>&1'
+(cd "$E2E_WORK" && cpack -G DEB --config "$PKG_BUILD/CPackConfig.cmake" -B "$E2E_WORK/pkg" >"$E2E_WORK/cpack.out" 2>&1) ||
     { cat "$E2E_WORK/cpack.out"; fail "cpack builds the package"; finish; }
 DEB=$(ls "$E2E_WORK"/pkg/dirmail_*.deb)
 check "the package carries the build's version" [ "$(dpkg-deb -f "$DEB" Version)" = "${DIRMAIL_VERSION:?}" ]
@@ -75,6 +94,46 @@ check "dependencies come from the binaries" grep -q "libc6" <<<"$(dpkg-deb -f "$
 LINT=$(lintian --fail-on error "$DEB" 2>&1); RC=$?
 check "lintian finds no error" [ "$RC" -eq 0 ]
 [ "$RC" -eq 0 ] || echo "$LINT"
+LINT=$(lintian -I --pedantic "$DEB" 2>&1)
+check "lintian -I --pedantic: no hardening or duplicate tag" eval '! grep -E "hardening-|duplicate-files|extra-license-file" <<<"$LINT"'
+grep -E "hardening-|duplicate-files|extra-license-file" <<<"$LINT"
+
+# The binaries as shipped: what hardening-check (devscripts) looks at, by
+# readelf, which the compiler's binutils always bring.
+dpkg-deb -x "$DEB" "$E2E_WORK/root"
+dynamic() { readelf -dW "$1"; }
+hardened() {   # hardened BINARY FORTIFY(yes|no): the checks, each said when it fails
+    local b=$1 ok=0
+    readelf -hW "$b" | grep -q "Type: *DYN" && dynamic "$b" | grep -q "FLAGS_1.*PIE" || { echo "--- $b: not PIE"; ok=1; }
+    readelf -lW "$b" | grep -q GNU_RELRO || { echo "--- $b: no relro"; ok=1; }
+    dynamic "$b" | grep -Eq "BIND_NOW|FLAGS.* NOW" || { echo "--- $b: no bind-now"; ok=1; }
+    readelf --dyn-syms -W "$b" | grep -q " __stack_chk_fail" || { echo "--- $b: no stack protector"; ok=1; }
+    if [ "$2" = yes ]; then
+        readelf --dyn-syms -W "$b" | grep -Eq " __[a-z0-9_]+_chk(@|$)" || { echo "--- $b: no fortified function"; ok=1; }
+    fi
+    return $ok
+}
+# dirmail-unhide calls nothing fortify leaves a check in (see the lintian
+# override); that it is built so is shown by its compile lines below.
+check "hardened: dirmail" hardened "$E2E_WORK/root/usr/bin/dirmail" yes
+check "hardened: dirmail-notify" hardened "$E2E_WORK/root/usr/lib/dirmail/dirmail-notify" yes
+check "hardened: dirmail-unhide" hardened "$E2E_WORK/root/usr/bin/dirmail-unhide" no
+commands() { grep '"command"' "$PKG_BUILD/compile_commands.json"; }
+if command -v hardening-check >/dev/null; then
+    # Control-flow protection is asked of the binaries only where this
+    # Debian's flags give it (hardening-check asks for it everywhere).
+    cf=(--nocfprotection)
+    [ -z "$(commands | grep -v -- -fcf-protection)" ] && cf=()
+    check "hardening-check: dirmail and the notice helper" \
+        hardening-check --quiet "${cf[@]}" "$E2E_WORK/root/usr/bin/dirmail" "$E2E_WORK/root/usr/lib/dirmail/dirmail-notify"
+    check "hardening-check: dirmail-unhide, fortify aside" \
+        hardening-check --quiet "${cf[@]}" --nofortify "$E2E_WORK/root/usr/bin/dirmail-unhide"
+fi
+check "every source compiled with fortify" eval '[ -z "$(commands | grep -v -- -D_FORTIFY_SOURCE=)" ]'
+check "every source compiled with the stack protector" eval '[ -z "$(commands | grep -v -- -fstack-protector-strong)" ]'
+check "the project's optimisation (-O3 of a Release build), never the packager's -O2" \
+    eval '[ -z "$(commands | grep -v -- " -O3 ")" ] && [ -z "$(commands | grep -- " -O2 ")" ]'
+check "the C++ runtime linked in statically" eval '! dynamic "$E2E_WORK/root/usr/bin/dirmail" | grep -q "libstdc++"'
 CONTENTS=$(dpkg-deb -c "$DEB")
 for path in ./usr/bin/dirmail ./usr/bin/dirmail-unhide ./usr/sbin/dirmail-private-setup \
             ./usr/share/man/man1/dirmail.1.gz ./usr/share/man/man8/dirmail-unhide.8.gz \
@@ -181,7 +240,8 @@ check "installed again: the program stays private" is "$PROGRAM" "root:dirmail 2
 # own long ones among them) may still be findings of their own.
 OUT=$(env -i PATH=/usr/bin:/bin DIRMAIL="$D" "$PROGRAM" --doctor 2>&1)
 check "setup: the doctor as root finds nothing wrong but logins" \
-    eval '! grep -v -e "^    fix: " -e "^The login name " -e " found in the mail directory " <<<"$OUT"'
+    eval '! grep -v -e "^    fix: " -e "^The login name " -e " found in the mail directory " \
+                   -e "^Note: printing is not possible" -e "^    to print: " <<<"$OUT"'
 
 # Two users with logins of their own, outside every group of the directory,
 # send to each other through the program and cannot read each other's mail.

@@ -106,6 +106,16 @@ EOF
 chmod 755 "$W/lprbin/lpr"
 : >"$LPR_LOG"
 chmod 666 "$LPR_LOG"
+# And the spooler's status command beside it, without a destination.
+LPSTAT_LOG=$W/lpstat.log
+cat >"$W/lprbin/lpstat" <<EOF
+#!/bin/sh
+grep '^Gid:' /proc/self/status >>"$LPSTAT_LOG"
+echo "no system default destination"
+EOF
+chmod 755 "$W/lprbin/lpstat"
+: >"$LPSTAT_LOG"
+chmod 666 "$LPSTAT_LOG"
 lpr_standin=false
 # The same for the notice helper, found beside the program.
 NOTIFY_LOG=$W/notify.log
@@ -443,6 +453,12 @@ check "doctor as BOB: sends him to root for the files" out_has "only root can lo
 check "doctor as BOB: a login the program refuses" out_has "The login name w15a.lee could share the mailbox W15ALEE"
 check "doctor as BOB: a login cut to eight" out_has "The login name w15johnsmithson could share the mailbox W15JOHNS with any login of the same first 8 characters"
 check "doctor as BOB: how to rename it" out_has "usermod -l <new login> w15a.lee"
+if $lpr_standin; then
+    check "doctor as BOB: the host cannot print" out_has "Note: printing is not possible on this host (no print destination)"
+    bob_gid=$(getent group "$BOB" | cut -d: -f3)
+    check "doctor as BOB: the spooler asked without the mail group" \
+        grep -qxP "Gid:\t$bob_gid\t$bob_gid\t$bob_gid\t$bob_gid" "$LPSTAT_LOG"
+fi
 
 # Root looks inside. What the set-up needs is found wrong one thing at a
 # time, and put back; the logins above are findings every time.
@@ -450,7 +466,11 @@ root_doctor() {   # root_doctor [PROGRAM]: $OUT, $RC
     OUT=$(env -i PATH=/usr/bin:/bin DIRMAIL="$MD" "${1:-$BIN}" --doctor 2>&1); RC=$?
 }
 root_doctor
-only_logins() { ! grep -v -e '^    fix: ' -e '^The login name ' -e ' problems found in ' <<<"$OUT"; }
+# The stand-in spooler has no destination: the doctor notes that too.
+only_logins() {
+    ! grep -v -e '^    fix: ' -e '^The login name ' -e ' problems found in ' \
+          -e '^Note: printing is not possible' -e '^    to print: ' <<<"$OUT"
+}
 check "doctor as root: nothing wrong but the logins" only_logins
 cp -p "$BIN" "$F/bin/dirmail-loose"
 chmod 2751 "$F/bin/dirmail-loose"

@@ -41,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(Specs, AttrSpecTest,
                                            SpecCase{"-sa", A | S | R, R},
                                            SpecCase{"-rhs", A | R | H | S, A},
                                            // Other attribute bits are kept.
-                                           SpecCase{"-a+rh", 0x10 | A, 0x10 | R | H}));
+                                           SpecCase{"-a+rh", 0x10 | A, 0x10 | R | H}),
+    [](const auto& info) { return testsupport::ReadableName(info.index, info.param.Spec); });
 
 TEST(AttrSpec, MissingFileGivesZeroAndCreatesNothing) {
     TempDir dir;

@@ -51,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, Navigation, ::testing::Values(
     Route{'m', "", 1, AllButMain},
     Route{'F', "F", 3, "Next Main Transfer Dist Editing Syntax Quit help"},   // own letter redraws
     Route{'M', "xZ9?!\r\t ", 1, AllButMain},        // keys outside the set are ignored
-    Route{'T', "n", 5, "Next Main Flags Transfer Editing Syntax Quit help"}));
+    Route{'T', "n", 5, "Next Main Flags Transfer Editing Syntax Quit help"}),
+    [](const auto& info) { return testsupport::ReadableName(info.index, std::string("From") + info.param.Start + " " + info.param.Typed); });
 
 // Hands out one key, but first writes over row 10 of the page on view, so
 // that a later look at the screen tells whether the page was drawn again.
@@ -88,7 +89,8 @@ TEST_P(PageRedraw, OnlyAnAcceptedKeyDrawsThePageAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, PageRedraw, ::testing::Values(
-    Redraw{'F', true}, Redraw{'f', true}, Redraw{'X', false}, Redraw{'\r', false}));
+    Redraw{'F', true}, Redraw{'f', true}, Redraw{'X', false}, Redraw{'\r', false}),
+    [](const auto& info) { return testsupport::ReadableName(info.index, std::string(1, static_cast<char>(info.param.Key))); });
 
 TEST_F(HelpTest, ExtendedKeysAreIgnoredWhole) {
     // The scan codes of RIGHT (77) and PAGE DOWN (81) are the letters M and Q;
@@ -120,7 +122,8 @@ TEST_P(Leaving, ClearsTheScreenAndLeavesTheLowIntensityAttribute) {
     EXPECT_EQ(Keys.Remaining(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, Leaving, ::testing::Values("Q", "q", "\x1B", "NFTDESNQ", "zq"));
+INSTANTIATE_TEST_SUITE_P(Keys, Leaving, ::testing::Values("Q", "q", "\x1B", "NFTDESNQ", "zq"),
+    [](const auto& info) { return testsupport::ReadableName(info.index, info.param); });
 
 TEST_F(HelpTest, LeavesFromTheSyntaxPageInTheCallersLowIntensity) {
     term::SetTextAttr(0x0F);

@@ -118,7 +118,8 @@ TEST_P(QuotedLine, StandsExactlyOnItsRow) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllPages, QuotedLine, ::testing::ValuesIn(QuotedLines()));
+INSTANTIATE_TEST_SUITE_P(AllPages, QuotedLine, ::testing::ValuesIn(QuotedLines()),
+    [](const auto& info) { return "Page" + std::to_string(info.param.Page) + "Row" + std::to_string(info.param.Row) + (info.param.With == Shell::Present ? "NetWare" : info.param.With == Shell::Absent ? "NoNetWare" : "Either") + "_" + std::to_string(info.index); });
 
 // ---- rows the layout keeps empty -----------------------------------------
 
@@ -149,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(AllPages, EmptyRow, ::testing::Values(
     EmptyRows{4, Shell::Absent, {5, 9, 12, 17, 22, 23, 24, 25}},
     EmptyRows{5, Shell::Absent, {5, 9, 13, 17, 21, 23, 24, 25}},
     EmptyRows{6, Shell::Absent, {5, 7, 10, 15, 17, 19, 21}},
-    EmptyRows{7, Shell::Absent, {5, 11, 13, 15, 20, 22, 25}}));
+    EmptyRows{7, Shell::Absent, {5, 11, 13, 15, 20, 22, 25}}),
+    [](const auto& info) { return "Page" + std::to_string(info.param.Page) + (info.param.With == Shell::Present ? "NetWare" : info.param.With == Shell::Absent ? "NoNetWare" : "Either"); });
 
 // ---- lines only partly quoted --------------------------------------------
 
@@ -204,7 +206,8 @@ INSTANTIATE_TEST_SUITE_P(AllPages, TitleBox, ::testing::Values(
     Box{4, 34, "  TRANSFER  ", ""},
     Box{5, 29, "  DISTRIBUTION  LISTS  ", ""},
     Box{6, 35, "  EDITING  ", ""},
-    Box{7, 27, "  NETWORK  MAIL  SYSTEM  ", ""}));
+    Box{7, 27, "  NETWORK  MAIL  SYSTEM  ", ""}),
+    [](const auto& info) { return "Page" + std::to_string(info.param.Page); });
 
 TEST_F(PagesTest, PageNumberEndsInColumn79) {
     Open(1);

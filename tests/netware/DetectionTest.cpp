@@ -77,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                       IdCase{"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuv"},
                       // cut after cleaning, so control characters do not use up the 48
                       IdCase{"\n\n\n\n\n\nABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz",
-                             "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuv"}));
+                             "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuv"}),
+    [](const auto& info) { return testsupport::ReadableName(info.index, info.param.Id); });
 
 TEST_F(DetectionTest, ASetGroupIdRunIsTheRealUsersLoginWhateverIdSays) {
     SetId("SOMEONE");

@@ -148,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
                     WriteFile(lock, Entry("10:20:00", "BOB") +
                                         Tag("00000000-0000-0000-0000-000000000000", 4242, "10:20:00 BOB"));
                 },
-                true, false, false, "10:20:00  Locked by BOB"}));
+                true, false, false, "10:20:00  Locked by BOB"}),
+    [](const auto& info) { return std::string(info.param.What); });
 
 // A live holder keeps its flock: whatever its file holds (a valid tag of
 // this boot, garbage), the lock stands and the file is not changed.

@@ -108,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"LongerThan79BytesIsReadUpTo79", Bob3MinutesAgo + std::string(100, '#'), 10, 30, false, "FRED",
                   false, "10:27:00  Locked by BOB"},
         EntryCase{"NulBeyond79BytesIsNotSeen", "10:27:00  Locked by " + std::string(70, 'B') + "\0"s, 10, 30,
-                  true, "FRED", true, "- Old lock cleared"}));
+                  true, "FRED", true, "- Old lock cleared"}),
+    [](const auto& info) { return std::string(info.param.What); });
 
 } // namespace
 } // namespace nwtest

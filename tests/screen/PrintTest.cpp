@@ -1,5 +1,6 @@
 // Printing through the system's spooler: a stand-in lpr on PATH records
-// each job it is given.
+// each job it is given, and a stand-in lpstat beside it answers whether the
+// host has a print destination.
 
 #include <cstdlib>
 #include <filesystem>
@@ -7,6 +8,7 @@
 
 #include "ScreenFixture.h"
 #include "frame/Program.h"
+#include "platform/Printer.h"
 #include "platform/TermIo.h"
 #include "screen/MailboxScreen.h"
 #include "screen/MessageView.h"
@@ -47,8 +49,9 @@ protected:
     }
 
     // Installs a stand-in lpr that records its standard input, arguments and
-    // PRINTER, chatters on both outputs, and ends with Status.
-    void InstallLpr(int status = 0) {
+    // PRINTER, chatters on both outputs (Complaint is printf's format for
+    // standard error), and ends with Status.
+    void InstallLpr(int status = 0, const std::string& complaint = "lpr: complaint\\n") {
         std::string script = "#!/bin/sh\n"
                              "PATH=/usr/bin:/bin\n"
                              "dir='" + Spool.Path() + "'\n"
@@ -58,11 +61,21 @@ protected:
                              "leader=$([ \"$sid\" = $$ ] && echo own-session || echo shared-session)\n"
                              "printf '%s|%s|%s' \"$#\" \"${PRINTER-unset}\" $leader > \"$dir/info$n\"\n"
                              "echo 'lpr says hello'\n"
-                             "echo 'lpr: complaint' >&2\n"
+                             "printf '" + complaint + "' >&2\n"
                              "exit " + std::to_string(status) + "\n";
-        std::string lpr = bin_ + "/lpr";
-        testsupport::WriteFile(lpr, script);
-        std::filesystem::permissions(lpr, std::filesystem::perms::owner_all);
+        InstallScript("lpr", script);
+    }
+    // The spooler's status command beside it: records its arguments and
+    // LC_ALL, and writes Answer.
+    void InstallLpstat(const std::string& answer) {
+        InstallScript("lpstat", "#!/bin/sh\n"
+                                "printf '%s|%s' \"$*\" \"${LC_ALL-unset}\" > '" + Spool.Slash() + "lpstat-info'\n"
+                                "printf '" + answer + "\\n'\n");
+    }
+    void InstallScript(const std::string& name, const std::string& script) {
+        const std::string path = bin_ + "/" + name;
+        testsupport::WriteFile(path, script);
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     }
     int Jobs() const {
         int n = 0;
@@ -78,6 +91,15 @@ protected:
         term::ClrScr();
         term::WriteLn();
         PrintCommand();
+    }
+    // Runs the File command on the current message, filing to Name.
+    void File(const std::string& name) {
+        ShowMessage();
+        term::ClrScr();
+        term::WriteLn();
+        Keys.Key(25);   // Ctrl-Y empties the field
+        Keys.Type(name + "\r");
+        FileCommand();
     }
 
     testsupport::TempDir Spool;
@@ -165,15 +187,18 @@ struct FailCase {
     const char* Name;
     bool Installed;
     int Status;
+    const char* Complaint;   // printf's format of what lpr writes on standard error
     const char* Text;
+    const char* Next;        // the row below
 };
 
 class PrintFailureTest : public PrintTest, public ::testing::WithParamInterface<FailCase> {};
 
 TEST_P(PrintFailureTest, NotPrintedIsToldWithABellAndThePrintFlagStays) {
     const FailCase& c = GetParam();
-    if (c.Installed) InstallLpr(c.Status);
+    if (c.Installed) InstallLpr(c.Status, c.Complaint);
     EnvOverride path("PATH", bin_);
+    EnvOverride all("LC_ALL", "C.UTF-8");
     Add(Spec().Flags("P"));
     Keys.Type("x");
     Print();
@@ -183,15 +208,100 @@ TEST_P(PrintFailureTest, NotPrintedIsToldWithABellAndThePrintFlagStays) {
     EXPECT_EQ(Keys.Remaining(), 0u) << "the text stays until a key is struck";
     EXPECT_EQ(Row(2), "Printing . . .");
     EXPECT_EQ(Row(3), c.Text);
+    EXPECT_EQ(Row(4), c.Next);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, PrintFailureTest,
     ::testing::Values(
-        FailCase{"LprMissing", false, 0,
-                 "The message was not printed (lpr: No such file or directory)."},
-        FailCase{"LprFails", true, 1, "The message was not printed (lpr ended with status 1)."}),
+        FailCase{"LprMissing", false, 0, "", "The message was not printed (lpr: No such file or directory).", ""},
+        FailCase{"LprFails", true, 1, "lpr: Error - No default destination.\\n",
+                 "The message was not printed (lpr ended with status 1):", "lpr: Error - No default destination."},
+        FailCase{"OnlyTheFirstLineWithoutControlCharacters", true, 2,
+                 "\\033[1mlpr:\\a bad\\tqueue\\r\\nsecond line\\n",
+                 "The message was not printed (lpr ended with status 2):", "[1mlpr: badqueue"},
+        FailCase{"InTheLocalesCharacterSet", true, 1, "lpr: caf\\303\\251 ferm\\303\\251\\n",
+                 "The message was not printed (lpr ended with status 1):", "lpr: caf\x82 ferm\x82"},
+        FailCase{"Silent", true, 1, "", "The message was not printed (lpr ended with status 1).", ""}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// A host where printing cannot be done: no lpr, or a spooler without a
+// destination. A message that must be printed would be held for good, so
+// filing it clears P; the user is told at the failed print and in File.
+struct HostCase {
+    const char* Name;
+    bool Lpr;
+    const char* Lpstat;   // its answer; null: none beside lpr
+    const char* Why;      // empty: printing is possible
+};
+
+class PrintingHostTest : public PrintTest, public ::testing::WithParamInterface<HostCase> {
+protected:
+    void SetUp() override {
+        PrintTest::SetUp();
+        const HostCase& c = GetParam();
+        if (c.Lpr) InstallLpr(1, "lpr: Error - No default destination.\\n");
+        if (c.Lpstat) InstallLpstat(c.Lpstat);
+    }
+    bool CannotPrint() const { return *GetParam().Why != '\0'; }
+};
+
+TEST_P(PrintingHostTest, FilingTakesPrintsPlaceOnlyWherePrintingIsImpossible) {
+    EnvOverride path("PATH", bin_);
+    EnvOverride all("LC_ALL", "C.UTF-8");
+    Add(Spec().Flags("P"));
+    Keys.Type("x");
+    Print();
+    const std::string told = std::string("Printing is not possible on this host (") + GetParam().Why + "): filing the message";
+    EXPECT_EQ(Row(CannotPrint() && GetParam().Lpr ? 6 : 5), CannotPrint() ? told : "");
+    File(Spool.Slash() + "filed.txt");
+    EXPECT_NE(testsupport::ReadFile(Spool.Slash() + "filed.txt").find("Flags     : P \n"), std::string::npos)
+        << "filed as it stood";
+    EXPECT_EQ(Row(12), CannotPrint() ? std::string("Printing is not possible on this host (") + GetParam().Why +
+                                           "), so filing this"
+                                     : "");
+    EXPECT_EQ(store::Current().Flags.Has('P'), !CannotPrint());
+    EXPECT_EQ(store::MailboxChanged, CannotPrint());
+}
+
+TEST_P(PrintingHostTest, OwnMessagesKeepTheirPrintFlagWhenFiled) {
+    EnvOverride path("PATH", bin_);
+    Add(Spec().From("FRED").Recipients("JIM").Flags("P"));
+    File(Spool.Slash() + "filed.txt");
+    EXPECT_TRUE(store::Current().Flags.Has('P'));
+    EXPECT_EQ(Row(12), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, PrintingHostTest,
+    ::testing::Values(HostCase{"NoLpr", false, nullptr, "no lpr"},
+                      HostCase{"NoDestination", true, "no system default destination", "no print destination"},
+                      HostCase{"DestinationInPrinterVariable", true,
+                               "lpstat: error - PRINTER environment variable names default destination \\\"x\\\" "
+                               "which does not exist.",
+                               "no print destination"},
+                      HostCase{"Destination", true, "system default destination: laser", ""},
+                      HostCase{"SpoolerWithoutLpstat", true, nullptr, ""}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(PrintTest, TheSpoolerIsAskedInTheCLocale) {
+    InstallLpr(1);
+    InstallLpstat("system default destination: laser");
+    EnvOverride path("PATH", bin_);
+    EnvOverride all("LC_ALL", "de_DE.UTF-8");
+    EXPECT_EQ(platform::PrintingOnThisHost(), platform::PrintingState::Possible);
+    EXPECT_EQ(testsupport::ReadFile(Spool.Slash() + "lpstat-info"), "-d|C");
+}
+
+TEST_F(PrintTest, FailedPrintLeavesPrintOnTheMenu) {
+    InstallLpr(1);
+    EnvOverride path("PATH", bin_);
+    AddPlain(2);
+    Keys.Type("px");   // refused; the key after the notice
+    Keys.Type("px");   // nothing went out, so Print is offered at once
+    MailboxScreen();
+    EXPECT_EQ(Jobs(), 2);
+}
 
 TEST_F(PrintTest, PrintIsNotOfferedRightAfterPrintingButAgainAfterMoving) {
     InstallLpr();

@@ -66,7 +66,8 @@ TEST_P(Age, OnlyMessagesOlderThanSixtyDaysTurnUnread) {
 
 INSTANTIATE_TEST_SUITE_P(DaysAgo, Age,
                          ::testing::Values(AgeCase{61, true}, AgeCase{60, false}, AgeCase{0, false},
-                                           AgeCase{-30, false}, AgeCase{400, true}, AgeCase{9000, true}));
+                                           AgeCase{-30, false}, AgeCase{400, true}, AgeCase{9000, true}),
+    [](const auto& info) { const int d = info.param.DaysAgo; return (d < 0 ? "Ahead" + std::to_string(-d) : std::to_string(d)) + "Days"; });
 
 // A date ninety years back wraps a 16-bit day difference.
 TEST_F(Age, AFourDigitYearLongAgoIsOld) {

@@ -2,6 +2,7 @@
 
 #include "ProgramState.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -80,6 +81,27 @@ void ProgramTest::BecomeUser(const std::string& user) {
     frame::CommandLineSend = false;
     frame::FirstArg = 1;
     frame::Params.clear();
+}
+
+// Enough to tell the cases apart on a line of ctest's output.
+constexpr size_t ReadableNameLimit = 24;
+
+std::string ReadableName(size_t index, std::string_view text) {
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string name = std::to_string(index) + "_";
+    for (char c : text.substr(0, ReadableNameLimit)) {
+        const auto u = static_cast<unsigned char>(c);
+        if (std::isalnum(u) && u < 128) {
+            name += c;
+        } else if (c == ' ') {
+            name += '_';
+        } else {
+            name += 'x';
+            name += Hex[u >> 4];
+            name += Hex[u & 15];
+        }
+    }
+    return name;
 }
 
 } // namespace testsupport

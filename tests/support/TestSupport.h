@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "TestDoubles.h"
 #include "platform/TermIo.h"
@@ -29,6 +30,13 @@ void WriteFile(const std::string& path, const std::string& data);
 // The DOS attribute byte of a file (0 when it has none; -1 when missing).
 int Attributes(const std::string& path);
 void SetAttributes(const std::string& path, int attr);
+
+// A parameterised case's name from the start of any text, after its index
+// (which keeps names unique): letters and digits as they are, a blank as
+// "_", every other byte as "x" and its two hex digits.
+std::string ReadableName(size_t index, std::string_view text);
+// The name of a case that carries one in its Name.
+inline constexpr auto ByName = [](const auto& info) { return std::string(info.param.Name); };
 
 // Row text of the in-memory screen without trailing blanks.
 std::string Row(int row);

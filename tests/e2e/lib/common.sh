@@ -20,9 +20,33 @@ E2E_TMUX="e2e$$"
 mkdir -p "$E2E_MAIL"
 e2e_failures=0
 
+# The processes that still work in E2E_WORK (it or a directory in it their
+# current directory, or a file there open), this shell aside: one find over
+# /proc, whose entries are the links themselves, run from / so that the
+# search itself never counts.
+e2e_work_users() {
+    cd / && find /proc/[0-9]*/cwd /proc/[0-9]*/fd -maxdepth 1 \( -lname "$E2E_WORK" -o -lname "$E2E_WORK/*" \) 2>/dev/null |
+        cut -d/ -f3 | sort -u | grep -vx -e "$$" -e "${BASHPID:-$$}"
+}
+# A program that got its hangup may still be saving a mailbox: removing the
+# directory under it would leave what it writes next behind. So the
+# programs are waited for (about 10 s, then killed by their ids) before the
+# directory goes, and the removal is repeated should a file still appear.
 e2e_cleanup() {
     tmux -L "$E2E_TMUX" kill-server 2>/dev/null
-    rm -rf "$E2E_WORK"
+    local i pids
+    for i in $(seq 1 100); do
+        pids=$(e2e_work_users)   # a subshell: the cd stays there
+        [ -z "$pids" ] && break
+        sleep 0.1
+    done
+    # shellcheck disable=SC2086  # a list of ids
+    [ -n "$pids" ] && kill -KILL $pids 2>/dev/null
+    for i in 1 2 3 4 5; do
+        rm -rf "$E2E_WORK" 2>/dev/null
+        [ -e "$E2E_WORK" ] || break
+        sleep 0.2
+    done
 }
 trap e2e_cleanup EXIT
 
