@@ -39,7 +39,11 @@ CommandLineOptions ScanCommandLine() {
         const SwitchKind kind = KindOfSwitch(param);
         if (kind == SwitchKind::Help) { options.Help = true; return options; }
         if (kind == SwitchKind::Version) { options.Version = true; return options; }
-        if (kind == SwitchKind::Doctor) { options.Doctor = true; return options; }
+        if (kind == SwitchKind::Doctor) {
+            options.Doctor = true;
+            options.DoctorFix = index < frame::ParamCount() && frame::ParamStr(index + 1) == "--fix";
+            return options;
+        }
         if (kind == SwitchKind::Check) options.Check = true;
         else if (kind == SwitchKind::Quiet) options.Quiet = true;
         // The help pages of "/?" and a refused switch are the switch
@@ -83,6 +87,8 @@ Mail for a group of users who share one mail directory.
                           1 when not
   dirmail --doctor        check the mail directory: what is wrong, and the
                           command that fixes it
+  dirmail --doctor --fix  the same, and remove the transfer copies that no
+                          message offers any more
 
 Switches, in front of the other parameters:
   /D<dir>     work in directory <dir> for this run; also /D <dir>, the
@@ -92,6 +98,7 @@ Switches, in front of the other parameters:
   --quiet     a send writes nothing to standard output; errors still go
               to standard error
   --doctor    check the mail directory (see above); it changes nothing
+              unless --fix follows it
   --help      this text
   --version   the version
   --          the end of the switches: what follows is the file and the

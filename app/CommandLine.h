@@ -15,7 +15,7 @@ enum class SwitchKind {
     Version,     // --version
     Check,       // --check
     Quiet,       // --quiet
-    Doctor,      // --doctor
+    Doctor,      // --doctor, and --fix right after it
     Invalid,     // any other parameter beginning with "-" (not "-" itself)
 };
 
@@ -35,6 +35,7 @@ struct CommandLineOptions {
     bool Check = false;
     bool Quiet = false;
     bool Doctor = false;
+    bool DoctorFix = false;   // --doctor --fix
     // The message text comes from standard input ("-" as the file of a send).
     bool TextFromInput = false;
 };

@@ -204,7 +204,7 @@ int RunMail(int argc, char** argv) {
                       << ")." << std::endl;
             return ExitIoFailure;
         }
-        return doctor::RunDoctor(std::cout, std::cerr);
+        return doctor::RunDoctor(std::cout, std::cerr, options.DoctorFix);
     }
     QuietRun = options.Quiet;
     CheckOnly = options.Check;

@@ -20,14 +20,24 @@ std::string Lines(int count) { return std::to_string(count) + (count == 1 ? " li
 
 // Sent all the same, but a script's user must learn that the message is
 // not the whole file.
-void ReportLimits(const std::string& file, const TextLimits& limits) {
+void ReportLimits(const std::string& file, const TextLimits& limits, int linesSent) {
     const std::string name = file == "-" ? "standard input" : file;
     if (term::WhereX() > 1) term::WriteLn();
     term::ErrorLines error;
-    if (limits.LinesLeftOut > 0)
+    // Past a bound the count is only where counting stopped.
+    const bool more = limits.CountStopped || limits.ReadStopped;
+    const std::string leftOut = (more ? "more than " : "") + Lines(limits.LinesLeftOut) + " left out.";
+    if (limits.LinesLeftOut > 0 && limits.EndedAtCtrlZ)
+        term::WriteLn("Only " + (linesSent == 1 ? "the first line of " + name + " was" :
+                                                  "the first " + Lines(linesSent) + " of " + name + " were") +
+                      " sent (a Ctrl-Z ends the text there): " + leftOut);
+    else if (limits.LinesLeftOut > 0)
         term::WriteLn("Only the first " + std::to_string(console::MaxBodyLines) + " lines of " + name +
                       " were sent (a message holds at most " + std::to_string(console::MaxBodyLines) +
-                      "): " + Lines(limits.LinesLeftOut) + " left out.");
+                      "): " + leftOut);
+    if (limits.ReadStopped)
+        term::WriteLn(name + " was read only as far as its first " + std::to_string(MaxTextRead >> 20) +
+                      " MB; the rest was left out.");
     if (limits.LinesCut > 0)
         term::WriteLn(Lines(limits.LinesCut) + " of " + name + (limits.LinesCut == 1 ? " was" : " were") +
                       " cut to 79 characters (a message line holds at most 79).");
@@ -84,10 +94,11 @@ int CommandLineSendMessage() {
         return std::max(addressing::AddresseeCount, 1);
     }
     if (store::Current().Body.empty()) frame::FatalError(4, file + NoTextCause(file));
+    const int linesSent = static_cast<int>(store::Current().Body.size());
     store::StampMessage();
     const int unserved = DeliverMessage();
     frame::CommandLineSend = false;
-    if (limits.LinesLeftOut > 0 || limits.LinesCut > 0) ReportLimits(file, limits);
+    if (limits.LinesLeftOut > 0 || limits.LinesCut > 0 || limits.ReadStopped) ReportLimits(file, limits, linesSent);
     // An unknown word is an addressee who did not get the message: the exit
     // code must tell a script so.
     return unserved + (someUnknown ? 1 : 0);

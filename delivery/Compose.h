@@ -2,6 +2,7 @@
 // Putting a message together: Send, Answer, Copy, Edit, the command-line
 // send, the flags dialog, and reading text files into messages.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -34,9 +35,17 @@ int LastOpenFailure();
 std::string OpenFailureWords(int code, int err);
 // What reading a text file into a message had to leave out.
 struct TextLimits {
-    int LinesLeftOut = 0;   // lines after the first MaxBodyLines
-    int LinesCut = 0;       // lines cut to 79 characters
+    int LinesLeftOut = 0;        // lines after the text sent (the first MaxBodyLines, or up to a Ctrl-Z)
+    int LinesCut = 0;            // lines cut to 79 characters
+    bool CountStopped = false;   // more lines than LinesLeftOut were left out: the count has a bound
+    bool EndedAtCtrlZ = false;   // a Ctrl-Z ended the text before MaxBodyLines
+    bool ReadStopped = false;    // the input went on past what is read of it at most
 };
+// Endless input (`yes |`, a device behind a pipe) must not keep a send from
+// ending: the lines left out are counted up to MaxLeftOutCount, and no more
+// than MaxTextRead bytes are read in all.
+inline constexpr int MaxLeftOutCount = 100000;
+inline constexpr uint64_t MaxTextRead = 64ull << 20;
 void ReadTextLines(const std::string& path, store::LineList& head, TextLimits* limits = nullptr);
 // The same from standard input ("-" as the file of a command-line send).
 void ReadStandardInputLines(store::LineList& head, TextLimits* limits = nullptr);

@@ -13,6 +13,7 @@
 #include "platform/Files.h"
 #include "platform/TermIo.h"
 #include "store/Mailbox.h"
+#include "store/MailboxReader.h"
 #include "store/Ring.h"
 
 namespace delivery {
@@ -46,15 +47,16 @@ std::string EndOfTornMessage(const platform::BlockWriter& file, std::string_view
     return repair;
 }
 
-// Every reader stops at a Ctrl-Z, as DOS text files end there; a mailbox
-// that a DOS program left with one in its last block would hide everything
-// appended behind it, and the owner's next rewrite would drop it. New mail
-// goes where that Ctrl-Z stood, as a DOS text append put it. Tail is cut
-// with the file.
+// A DOS program that appends text leaves a Ctrl-Z at its end, where every
+// DOS reader stops; new mail goes where that Ctrl-Z stood, as a DOS text
+// append put it, so that those readers see it too. Only that end of text
+// is cut, the Ctrl-Z with nothing but blanks, line ends and Ctrl-Z bytes
+// after it: a Ctrl-Z with more behind it has a message there, which the
+// cut would destroy. Tail is cut with the file.
 int CutAtEndOfText(platform::BlockWriter& file, std::string& tail) {
     const size_t from = tail.size() > LastBlock ? tail.size() - LastBlock : 0;
-    const size_t ctrlZ = tail.find('\x1a', from);
-    if (ctrlZ == std::string::npos) return 0;
+    const size_t ctrlZ = store::EndOfText(tail);
+    if (ctrlZ == tail.size() || ctrlZ < from) return 0;
     const uint64_t tailStart = file.SizeAtOpen() - tail.size();
     tail.resize(ctrlZ);
     return file.CutAt(tailStart + ctrlZ);

@@ -4,6 +4,7 @@
 
 #include "doctor/DirectoryChecks.h"
 #include "doctor/FileChecks.h"
+#include "doctor/SambaChecks.h"
 #include "doctor/VariableChecks.h"
 #include "frame/Text.h"
 #include "platform/Environment.h"
@@ -28,7 +29,7 @@ void ReportPrinting(std::ostream& out) {
 
 } // namespace
 
-int RunDoctor(std::ostream& out, std::ostream& err) {
+int RunDoctor(std::ostream& out, std::ostream& err, bool fix) {
     const platform::MailDirSetting setting = platform::MailDirVariable();
     const std::string dir = frame::MailDirectoryOf(setting.Value.value_or(""));
     if (dir.empty()) {
@@ -43,18 +44,28 @@ int RunDoctor(std::ostream& out, std::ostream& err) {
     CheckVariables(setting, dir, findings, notes);
     for (const std::string& note : notes) out << note << "\n";
     const auto look = CheckDirectory(dir, setting.Name, findings);
-    if (look && look->FilesVisible) CheckFiles(dir, look->Status, look->Private, findings);
+    if (look && look->FilesVisible) CheckFiles(dir, look->Status, look->Private, fix, findings);
+    if (look && look->FilesVisible) CheckLockClocks(dir, findings);
+    std::vector<std::string> shareNotes;
+    if (look) CheckSamba(dir, look->Private, findings, shareNotes);
+    for (const std::string& note : shareNotes) out << note << "\n";
     if (look && !look->FilesVisible)
         out << "This is a private mail directory; only root can look inside: run dirmail --doctor as root to "
                "check its files.\n";
-    for (const Finding& finding : findings) out << finding.Problem << "\n    fix: " << finding.Fix << "\n";
+    size_t fixed = 0;
+    for (const Finding& finding : findings) {
+        out << finding.Problem << (finding.Fixed ? "\n    fixed: " : "\n    fix: ") << finding.Fix << "\n";
+        fixed += finding.Fixed ? 1 : 0;
+    }
     ReportPrinting(out);
-    if (findings.empty()) {
-        out << "No problems found in the mail directory " << dir << "\n";
+    const size_t left = findings.size() - fixed;
+    if (fixed > 0)
+        out << fixed << (fixed == 1 ? " problem" : " problems") << " fixed in the mail directory " << dir << "\n";
+    if (left == 0) {
+        if (fixed == 0) out << "No problems found in the mail directory " << dir << "\n";
         return 0;
     }
-    out << findings.size() << (findings.size() == 1 ? " problem" : " problems") << " found in the mail directory "
-        << dir << "\n";
+    out << left << (left == 1 ? " problem" : " problems") << " found in the mail directory " << dir << "\n";
     return ExitDoctorFindings;
 }
 

@@ -11,6 +11,7 @@
 #include "netware/Locking.h"
 #include "platform/Accounts.h"
 #include "platform/Directory.h"
+#include "platform/Errors.h"
 #include "platform/FileSystemProbe.h"
 #include "platform/Files.h"
 #include "platform/LockFiles.h"
@@ -68,6 +69,8 @@ void CheckShared(const std::string& path, Kind kind, const platform::FileStatus&
 
 // The transfer copies the messages of every mailbox still offer; nullopt
 // when some mailbox cannot be read, so that none is taken for forgotten.
+// The reader goes past a Ctrl-Z that has messages behind it, as the
+// owner's program does.
 std::optional<std::set<std::string>> OfferedCopies(const std::string& dir, const std::vector<std::string>& mailboxes) {
     std::set<std::string> offered;
     for (const std::string& name : mailboxes) {
@@ -84,9 +87,24 @@ std::optional<std::set<std::string>> OfferedCopies(const std::string& dir, const
     return offered;
 }
 
+// A copy nobody can collect any more is removed only while it is still an
+// old plain file: what stands under its name now is what was judged.
+Finding Forgotten(const std::string& path, bool fix) {
+    Finding finding{"The transfer copy " + path + " is offered by no message any more.", "rm " + ShellWord(path)};
+    if (!fix) return finding;
+    const auto file = platform::StatusOf(path);
+    if (!file || file->Kind != platform::FileKind::Regular || file->AgeSeconds <= LeftoverAge) return finding;
+    if (int err = platform::RemoveFile(path))
+        finding.Problem += " It could not be removed (" + platform::SystemWords(err) + ").";
+    else
+        finding.Fixed = true;
+    return finding;
+}
+
 } // namespace
 
-void CheckFiles(const std::string& dir, const platform::FileStatus& directory, bool privateSetUp, Findings& findings) {
+void CheckFiles(const std::string& dir, const platform::FileStatus& directory, bool privateSetUp, bool fix,
+                Findings& findings) {
     std::vector<std::string> mailboxes, transfers;
     for (const platform::DirEntry& entry : platform::ListDirectory(dir)) {
         const std::string path = dir + entry.Name;
@@ -122,9 +140,7 @@ void CheckFiles(const std::string& dir, const platform::FileStatus& directory, b
     const auto offered = OfferedCopies(dir, mailboxes);
     if (!offered) return;
     for (const std::string& name : transfers)
-        if (!offered->count(frame::UpperCase(name)))
-            findings.push_back({"The transfer copy " + dir + name + " is offered by no message any more.",
-                                "rm " + ShellWord(dir + name)});
+        if (!offered->count(frame::UpperCase(name))) findings.push_back(Forgotten(dir + name, fix));
 }
 
 } // namespace doctor

@@ -13,7 +13,9 @@ namespace doctor {
 inline constexpr int64_t LeftoverAge = 24 * 60 * 60;
 
 // Dir ends in "/"; Directory is its status. In the private set-up every file
-// is held to its rules instead of the shared group's.
-void CheckFiles(const std::string& dir, const platform::FileStatus& directory, bool privateSetUp, Findings& findings);
+// is held to its rules instead of the shared group's. Fix: a transfer copy
+// that no message offers is removed, not only reported.
+void CheckFiles(const std::string& dir, const platform::FileStatus& directory, bool privateSetUp, bool fix,
+                Findings& findings);
 
 } // namespace doctor

@@ -10,6 +10,7 @@ namespace doctor {
 struct Finding {
     std::string Problem;
     std::string Fix;
+    bool Fixed = false;   // --fix did what Fix says
 };
 using Findings = std::vector<Finding>;
 

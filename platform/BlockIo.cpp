@@ -46,6 +46,7 @@ long BlockReader::Read(char* buffer, size_t size) {
     size_t done = 0;
     while (done < size) {
         if (Faulted(FaultPoint::BlockRead)) return -errno;
+        if (stopAtHangup_ && HangupPending()) return -EINTR;
         ssize_t n = ::read(fd_.get(), buffer + done, size - done);
         if (n < 0) {
             // A hangup or a break while standard input is awaited stops

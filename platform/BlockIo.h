@@ -22,12 +22,17 @@ public:
     // Reads standard input instead (a pipe, a file or a terminal), through
     // a copy of it: closing the reader leaves standard input open.
     int OpenStandardInput();
+    // From now on a pending hangup or break fails every read with EINTR,
+    // also while data keeps coming: text still flowing in must not keep a
+    // run alive that was asked to end.
+    void StopAtHangup() { stopAtHangup_ = true; }
     // Fills Buffer up to Size bytes, short only at the end of the file.
     // The byte count, or minus the errno of a failed read.
     long Read(char* buffer, size_t size);
     void Close() { fd_.reset(); }
 private:
     UniqueFd fd_;
+    bool stopAtHangup_ = false;
 };
 
 // Writes a regular file from its start (an existing file is not shortened),

@@ -4,12 +4,9 @@
 #include <cstring>
 #include <optional>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
-#include "platform/Environment.h"
-#include "platform/Privilege.h"
 #include "platform/Spawn.h"
 #include "platform/UniqueFd.h"
 
@@ -53,36 +50,7 @@ std::string FirstLine(const UniqueFd& fd) {
     return text.substr(0, text.find('\n'));
 }
 
-bool Executable(const std::string& path) {
-    struct stat st {};
-    // The ids it would be started with are the real ones, which access() uses.
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
-// The lpr a print would start: a set-group-ID run starts only the system's
-// own, never one that PATH chooses (also inside a user-rights scope, where
-// the ids no longer show it); otherwise the first on PATH, as the shell
-// finds it.
-std::optional<std::string> FindLpr() {
-    if (PrivateRun()) return Executable(LprPath) ? std::optional<std::string>(LprPath) : std::nullopt;
-    std::string path;
-    if (auto value = GetEnv("PATH")) {
-        path = *value;
-    } else {
-        path.resize(::confstr(_CS_PATH, nullptr, 0));
-        ::confstr(_CS_PATH, path.data(), path.size());
-        path.resize(std::strlen(path.c_str()));
-    }
-    size_t start = 0;
-    for (;;) {
-        const size_t end = path.find(':', start);
-        std::string dir = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        std::string candidate = (dir.empty() ? std::string(".") : dir) + "/lpr";
-        if (Executable(candidate)) return candidate;
-        if (end == std::string::npos) return std::nullopt;
-        start = end + 1;
-    }
-}
+std::optional<std::string> FindLpr() { return FindHelper("lpr", LprPath); }
 
 // This process's environment with LC_ALL=C, for a status command whose
 // answer is read.
@@ -117,7 +85,7 @@ PrintingState PrintingOnThisHost() {
     if (!lpr) return PrintingState::NoLpr;
     // The status command of the same spooler, beside its lpr.
     const std::string lpstat = lpr->substr(0, lpr->rfind('/') + 1) + "lpstat";
-    if (!Executable(lpstat)) return PrintingState::Possible;
+    if (!IsExecutable(lpstat)) return PrintingState::Possible;
     UniqueFd answer;
     if (AnonymousFile({}, answer)) return PrintingState::Possible;
     std::vector<std::string> env = CLocaleEnvironment();

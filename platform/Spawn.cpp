@@ -4,10 +4,15 @@
 #include <chrono>
 #include <csignal>
 #include <ctime>
+#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "platform/Environment.h"
+#include "platform/Privilege.h"
 
 extern char** environ;
 
@@ -98,6 +103,33 @@ SpawnResult SpawnAndWait(const char* program, char* const argv[], const SpawnIo&
     if (int waitErr = WaitFor(child, timeoutMs, status, timedOut)) return {0, waitErr};
     if (WIFEXITED(status)) return {0, WEXITSTATUS(status), timedOut};
     return {0, 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0), timedOut};
+}
+
+bool IsExecutable(const std::string& path) {
+    struct stat st {};
+    // The ids it would be started with are the real ones, which access() uses.
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+std::optional<std::string> FindHelper(const std::string& name, const std::string& fixedPath) {
+    if (PrivateRun()) return IsExecutable(fixedPath) ? std::optional<std::string>(fixedPath) : std::nullopt;
+    std::string path;
+    if (auto value = GetEnv("PATH")) {
+        path = *value;
+    } else {
+        path.resize(::confstr(_CS_PATH, nullptr, 0));
+        ::confstr(_CS_PATH, path.data(), path.size());
+        path.resize(std::strlen(path.c_str()));
+    }
+    size_t start = 0;
+    for (;;) {
+        const size_t end = path.find(':', start);
+        std::string dir = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
+        if (IsExecutable(candidate)) return candidate;
+        if (end == std::string::npos) return std::nullopt;
+        start = end + 1;
+    }
 }
 
 } // namespace platform

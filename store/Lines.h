@@ -10,7 +10,8 @@ inline constexpr size_t LineWidth = 80;
 
 // The next line of Data from Pos, without its line end (LF, or CR LF; a CR
 // just before the buffer's end counts as a cut CR LF). Pos moves past the
-// line end; at the end of Data the line is empty and Pos stays.
+// line end; at the end of Data the line is empty and Pos stays. Ctrl-Z
+// bytes just before the line end are part of it, not of the line.
 std::string_view ReadLine(std::string_view data, size_t& pos);
 
 // Calls Take(line) for every body line of Body, each cut to LineWidth.

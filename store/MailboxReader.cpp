@@ -1,5 +1,6 @@
 #include "store/MailboxReader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace store {
@@ -11,7 +12,15 @@ std::string_view ReadLine(std::string_view data, size_t& pos) {
     size_t end = found ? static_cast<size_t>(static_cast<const char*>(found) - data.data()) : data.size();
     pos = found ? end + 1 : data.size();
     if (end > start && data[end - 1] == '\r') --end;
+    while (end > start && data[end - 1] == EndOfData) --end;
     return data.substr(start, end - start);
+}
+
+size_t EndOfText(std::string_view data) {
+    size_t fill = data.size();
+    while (fill > 0 && std::string_view(" \t\r\n\x1a").find(data[fill - 1]) != std::string_view::npos) --fill;
+    size_t z = data.find(EndOfData, fill);
+    return z == std::string_view::npos ? data.size() : z;
 }
 
 namespace {
@@ -24,6 +33,28 @@ void SetHeader(Message& m, const MessageView& view) {
     m.Flags = view.Flags;
     m.Subject = view.Subject;
     m.TransferField = view.TransferField;
+}
+
+// A Ctrl-Z run that a line end follows is left for ReadLine to drop; one
+// inside a line becomes a space, as the writer writes it, so that what is
+// read is what a rewrite writes and a message keeps its identity.
+std::string WithoutInnerEnds(std::string_view data) {
+    std::string copy(data);
+    for (size_t i = copy.find(EndOfData); i != std::string::npos; i = copy.find(EndOfData, i)) {
+        size_t j = i;
+        while (j < copy.size() && copy[j] == EndOfData) ++j;
+        const bool lineEnd = j == copy.size() || copy[j] == '\n' ||
+                             (copy[j] == '\r' && (j + 1 == copy.size() || copy[j + 1] == '\n'));
+        if (!lineEnd) std::fill(copy.begin() + static_cast<long>(i), copy.begin() + static_cast<long>(j), ' ');
+        i = j;
+    }
+    return copy;
+}
+
+MessageBody OwnLines(std::string_view body) {
+    LineList lines;
+    ForEachBodyLine(body, [&](std::string_view line) { lines.push_back({std::string(line)}); });
+    return MessageBody(std::move(lines));
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -63,7 +94,13 @@ MessageFlags FlagsOf(std::string_view flagsLine) {
     return flags;
 }
 
-MailboxReader::MailboxReader(std::string_view data) : data_(data.substr(0, data.find(EndOfData))) {}
+MailboxReader::MailboxReader(std::string_view data) : data_(data.substr(0, EndOfText(data))) {
+    // A Ctrl-Z before the end of text (a DOS tool's end, with mail appended
+    // behind it since; an editor's slip) must not hide what follows it.
+    if (data_.find(EndOfData) == std::string_view::npos) return;
+    cleaned_ = WithoutInnerEnds(data_);
+    data_ = cleaned_;
+}
 
 bool MailboxReader::Next(MessageView& view, Message* message) {
     while (pos_ < data_.size() && static_cast<unsigned char>(data_[pos_]) <= 32) ++pos_;
@@ -115,14 +152,15 @@ bool MailboxReader::Next(MessageView& view, Message* message) {
     view.Identity = identity.Finish();
     view.Body = data_.substr(bodyBegin, bodyEnd - bodyBegin);
     view.End = pos_;
-    if (message) message->Body = MessageBody::Stored(view.Body, view.BodyExact);
+    // Lines in a cleaned copy end with the reader.
+    if (message) message->Body = cleaned_.empty() ? MessageBody::Stored(view.Body, view.BodyExact) : OwnLines(view.Body);
     return true;
 }
 
 Message ToMessage(const MessageView& view) {
     Message m;
     SetHeader(m, view);
-    ForEachBodyLine(view.Body, [&](std::string_view line) { m.Body.push_back({std::string(line)}); });
+    m.Body = OwnLines(view.Body);
     return m;
 }
 

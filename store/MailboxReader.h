@@ -4,6 +4,7 @@
 // rewrite's change detection and the fuzz target share it.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,7 +25,13 @@ inline constexpr size_t TransferFieldWidth = 25;
 
 inline constexpr char EndLineChar = '\f';
 inline constexpr std::string_view EndLineText = "\f\r\n";   // as written
-inline constexpr char EndOfData = '\x1a';   // Ctrl-Z ends a text file's data
+inline constexpr char EndOfData = '\x1a';   // Ctrl-Z, a DOS text file's end
+
+// Where a mailbox's data ends: at the first Ctrl-Z of the run of blanks,
+// line ends and Ctrl-Z bytes that closes it (the end of text a DOS program
+// leaves), else at its end. A Ctrl-Z with anything more after it ends
+// nothing: the messages appended behind it are read too.
+size_t EndOfText(std::string_view data);
 
 // One message as it stands in the buffer; the texts are views into it,
 // already cut to their widths.
@@ -45,18 +52,25 @@ bool HasSubjectLine(std::string_view flagsLine);
 // The flag letters the reader accepts from a flags line.
 MessageFlags FlagsOf(std::string_view flagsLine);
 
+// The data ends at EndOfText. Any other Ctrl-Z is read as a space inside
+// a line, and as nothing at a line's end or between messages (where blanks
+// are skipped anyway); the offsets stay those of the data given.
 class MailboxReader {
 public:
-    // The data ends at its first Ctrl-Z.
     explicit MailboxReader(std::string_view data);
+    MailboxReader(const MailboxReader&) = delete;
+    MailboxReader& operator=(const MailboxReader&) = delete;
     // Skips the characters of code 32 or below and reads the message that
     // follows, into Message too when one is given (its body then stays in
-    // the data, which must outlive it); false at the end of the data.
+    // the data, which must outlive it, unless a Ctrl-Z stood before the end
+    // of text: then its lines are its own); false at the end of the data.
     bool Next(MessageView& view, Message* message = nullptr);
-    // The data the reader works on (up to the first Ctrl-Z).
+    // The data the views point into: up to the end of text, any other
+    // Ctrl-Z inside a line a space. It lives as long as the reader.
     std::string_view Data() const { return data_; }
 
 private:
+    std::string cleaned_;   // only when a Ctrl-Z stands before the end of text
     std::string_view data_;
     size_t pos_ = 0;
 };

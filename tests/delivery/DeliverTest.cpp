@@ -299,12 +299,32 @@ TEST_F(DeliverTest, ANewMessageReplacesATrailingCtrlZSoTheOwnerSeesIt) {
 // shows only in the bytes before that block.
 TEST_F(DeliverTest, ACtrlZOpeningTheLastBlockStillShowsATornMessageBeforeIt) {
     const std::string torn = "JIM ANN\r\n09:00 - Tuesday, 22 Dec 26\r\n\r\nV4.2\r\n\r\nold\r\n";
-    MakeMailbox("ANN", torn + "\x1a" + std::string(127, 'z'));
+    MakeMailbox("ANN", torn + "\x1a" + std::string(63, ' ') + std::string(32, '\x1a') + std::string(16, '\n') + "\r\n\t\t");
     Addressees({"ANN"});
     Compose({"Hi"});
     DeliverMessage();
     EXPECT_EQ(MailboxText("ANN"), torn + "\f\r\n" + Stored("FRED ANN", "U", "Hi\r\n"));
     ExpectAnnReadsTheOldMessageAndHi();
+}
+
+// Only the end of text is cut: a Ctrl-Z with a short message (a receipt)
+// behind it, in the last block, stays with the message.
+TEST_F(DeliverTest, ACtrlZWithAMessageBehindItIsNotCut) {
+    const std::string old = "JIM ANN\r\n09:00 - Tuesday, 22 Dec 26\r\n\r\nV4.2\r\n\r\nold\r\n\f\r\n\x1a"
+                            "BOB\r\n09:01 - Tuesday, 22 Dec 26\r\n\r\nRV4.2\r\nReceipt\r\n\f\r\n";
+    MakeMailbox("ANN", old);
+    Addressees({"ANN"});
+    Compose({"Hi"});
+    DeliverMessage();
+    EXPECT_EQ(MailboxText("ANN"), old + Stored("FRED ANN", "U", "Hi\r\n"));
+    frame::UserId = "ANN";
+    frame::MailboxPath = frame::MailDir + "ANN";
+    store::ResetRing();
+    store::OpenMailbox();
+    store::LoadMailbox(0);
+    std::vector<std::string> from;
+    for (const store::Message& m : store::Messages) from.push_back(m.From);
+    EXPECT_EQ(from, (std::vector<std::string>{"JIM", "BOB", "FRED"}));
 }
 
 TEST_F(DeliverTest, TheOwnerReadsBothMessagesAfterATornOne) {

@@ -4,6 +4,7 @@
 
 #include "DeliveryFixture.h"
 #include "delivery/Compose.h"
+#include "platform/TermIo.h"
 
 namespace delivery::test {
 namespace {
@@ -87,19 +88,28 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 // A command-line send must say what it left out: the lines after the 23rd
-// (a last line without its line end counts, a Ctrl-Z ends the count) and
-// the lines cut to 79 characters.
+// or after a Ctrl-Z (a last line without its line end counts; a closing
+// Ctrl-Z, with only blanks, line ends and Ctrl-Z bytes after it, counts
+// none) and the lines cut to 79 characters.
 TEST_F(DeliveryTest, WhatTheLimitsLeftOutIsCounted) {
     struct Case {
         const char* what;
         std::string file;
         int leftOut, cut;
+        bool atCtrlZ = false;
     };
     const Case cases[] = {
         {"23 lines", NumberedFile(23), 0, 0},
         {"30 lines", NumberedFile(30), 7, 0},
         {"last line without its end", NumberedFile(24) + "x", 2, 0},
-        {"Ctrl-Z ends the count", NumberedFile(25) + "\x1A" + NumberedFile(5), 2, 0},
+        {"a Ctrl-Z after the 23rd line hides nothing from the count", NumberedFile(25) + "\x1A" + NumberedFile(5), 7, 0},
+        {"a Ctrl-Z in line 6 leaves out the lines after it", NumberedFile(5) + "six\x1A\r\n" + NumberedFile(24), 24, 0, true},
+        {"the rest of the line a Ctrl-Z cut counts", NumberedFile(5) + "si\x1Ax\r\n" + NumberedFile(2), 3, 0, true},
+        {"blank lines between a Ctrl-Z and text count", "one\r\n\x1A\r\n \r\n\x1A\r\nx", 4, 0, true},
+        {"a closing Ctrl-Z counts no line", "one\r\n\x1A", 0, 0, true},
+        {"nor do blanks and Ctrl-Z bytes after it", "one\x1A \r\n\t\r\n\x1A\x1A\n  ", 0, 0, true},
+        {"a closing Ctrl-Z after the 23rd line", NumberedFile(24) + "\x1A\r\n\r\n\x1A", 1, 0},
+        {"text before a closing Ctrl-Z on its line counts", NumberedFile(24) + "tail\x1A\r\n", 2, 0},
         {"79 characters and CR LF", Repeat("x", 79) + "\r\n", 0, 0},
         {"80 characters", Repeat("x", 80) + "\n" + Repeat("y", 300) + "\nshort\n", 0, 2},
         {"a tab within the line", "a\tb\n", 0, 0},
@@ -115,6 +125,51 @@ TEST_F(DeliveryTest, WhatTheLimitsLeftOutIsCounted) {
         ReadTextLines(path, head, &limits);
         EXPECT_EQ(limits.LinesLeftOut, c.leftOut) << c.what;
         EXPECT_EQ(limits.LinesCut, c.cut) << c.what;
+        EXPECT_EQ(limits.EndedAtCtrlZ, c.atCtrlZ) << c.what;
+        EXPECT_FALSE(limits.CountStopped) << c.what;
+    }
+}
+
+// A hangup or break that came while the text was still flowing in ends a
+// send's read, however much text is at hand; a file read into the editor
+// is not a send and reads on.
+TEST_F(DeliveryTest, ASendsReadEndsAtAPendingHangupWithTextAtHand) {
+    const std::string path = Work.Slash() + "file.txt";
+    testsupport::WriteFile(path, NumberedFile(30));
+    store::LineList head;
+    TextLimits limits;
+    platform::SetHangupPending(true);
+    EXPECT_THROW(ReadTextLines(path, head, &limits), platform::Hangup);
+    ReadTextLines(path, head);
+    platform::SetHangupPending(false);
+    EXPECT_EQ(Lines(head), Numbered(23));
+}
+
+// Endless input ends the send all the same: the count stops at its bound
+// and says so, and so does reading when a line never ends.
+TEST_F(DeliveryTest, CountingStopsAtItsBounds) {
+    const std::string path = Work.Slash() + "file.txt";
+    struct Case {
+        const char* what;
+        std::string file;
+        int leftOut;
+        bool countStopped, readStopped;
+    };
+    const Case cases[] = {
+        {"as many lines as the bound", NumberedFile(23) + Repeat("y\n", MaxLeftOutCount), MaxLeftOutCount, false, false},
+        {"one more", NumberedFile(23) + Repeat("y\n", MaxLeftOutCount + 1), MaxLeftOutCount, true, false},
+        {"blank lines behind a Ctrl-Z past the bound",
+         NumberedFile(23) + "\x1A" + Repeat("\n", MaxLeftOutCount) + "x", MaxLeftOutCount, true, false},
+        {"a line longer than what is read", "a\n" + std::string(MaxTextRead + 1, 'z'), 0, false, true},
+    };
+    for (const auto& c : cases) {
+        testsupport::WriteFile(path, c.file);
+        store::LineList head;
+        TextLimits limits;
+        ReadTextLines(path, head, &limits);
+        EXPECT_EQ(limits.LinesLeftOut, c.leftOut) << c.what;
+        EXPECT_EQ(limits.CountStopped, c.countStopped) << c.what;
+        EXPECT_EQ(limits.ReadStopped, c.readStopped) << c.what;
     }
 }
 

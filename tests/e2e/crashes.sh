@@ -6,8 +6,9 @@
 # is still there (a rewrite may have deleted its one), none is torn or
 # doubled, and whatever lock the killed run held stops nobody: the next
 # delivery to everyone, the owners' next runs and the next list save all
-# succeed. A killed transfer may leave its transfer copy (which --doctor
-# finds); a killed receive leaves its target absent or whole, and no part
+# succeed. A killed transfer may leave its transfer copy, which --doctor
+# --fix removes once it is a day old, keeping every copy a message offers;
+# a killed receive leaves its target absent or whole, and no part
 # of the file anywhere, and the next run of its reader receives it whole.
 # CRASH_TRIALS sets the number of kills (.ci/run keeps it small),
 # CRASH_MESSAGES the size of the large mailbox.
@@ -144,6 +145,21 @@ start_run() {
     esac
     RUN=$!
 }
+# The transfer copies in the mail directory, and those of them that a
+# message offers, one name a line, sorted.
+copies() { ls -A "$M" | grep -E '^[0-9A-F]{8}\.TMF$' | sort; }
+offered() {
+    python3 - "$M" <<'PY' | sort -u
+import os, re, sys
+mail = sys.argv[1]
+for name in os.listdir(mail):
+    if not re.fullmatch(r"[A-Z0-9]+", name):
+        continue
+    for field in re.findall(rb"\r\n([0-9A-F]{8}\.TMF) ", open(os.path.join(mail, name), "rb").read()):
+        if os.path.exists(os.path.join(mail, field.decode())):
+            print(field.decode())
+PY
+}
 # Lock files, unique names, rewrite and list temporary files.
 left_behind() { ls -A "$M" | grep -E '\.(LOK|LKN|NEW)$|\$\$\$$'; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
@@ -167,7 +183,7 @@ check "whole list save" same_bytes "$M/\$TEAM" < <(printf 'k0list\r\n')
 LIST=$(cat "$M/\$TEAM")
 
 kinds=(rewrite send list transfer receive)
-slowest=0 killed_holding=0
+slowest=0 killed_holding=0 orphans=0
 for trial in $(seq 1 "$TRIALS"); do
     kind=${kinds[$((trial % 5))]}
     delay=$((RANDOM * SPAN[$kind] / 32768))
@@ -188,6 +204,16 @@ for trial in $(seq 1 "$TRIALS"); do
         check "trial $trial: the reader's next run ends normally" [ $? -eq 0 ]
         check "trial $trial: the file received whole" cmp -s "$W/rcv/big.bin" "$W/big.bin"
         check "trial $trial: no transfer copy left" eval '! ls "$M" | grep -q "^C0DE"'
+    fi
+    if [ "$kind" = transfer ]; then
+        # A day later --fix removes the copy the killed send left, if any,
+        # and keeps every copy a message offers.
+        for copy in $(copies); do touch -d '2 days ago' "$M/$copy"; done
+        OFFERED=$(offered)
+        orphans=$((orphans + $(copies | wc -l) - $(offered | wc -l)))
+        MAIL="$M" "$MAIL_BIN" --doctor --fix >/dev/null 2>&1
+        check "trial $trial (transfer, ${delay} ms): --fix leaves exactly the offered copies" \
+            eval '[ "$(copies)" = "$OFFERED" ]'
     fi
     [ "$kind" != list ] || check "trial $trial: the list old or new" \
         eval '[ "$(cat "$M/\$TEAM")" = "$LIST" ] || same_bytes "$M/\$TEAM" < <(printf "k%s\r\n" "$trial")'
@@ -214,5 +240,5 @@ for trial in $(seq 1 "$TRIALS"); do
     mv "$W/after" "$W/before"
     check "trial $trial: nothing left behind" eval '! left_behind'
 done
-echo "crashes: $TRIALS kills, $killed_holding left a lock file; the slowest round of runs after a kill took $slowest ms"
+echo "crashes: $TRIALS kills, $killed_holding left a lock file, $orphans a transfer copy that --fix removed; the slowest round of runs after a kill took $slowest ms"
 finish

@@ -32,9 +32,11 @@ healthy() {
 }
 
 # doctor AS-USER [ENV...]: runs it; output in OUT, status in RC.
+# DOCTOR_SWITCHES holds words that follow --doctor (--fix).
 doctor() {
     local who=$1; shift
-    OUT=$(as_user "$who" env "MAIL=$D" "$@" "$MAIL_BIN" --doctor 2>&1)
+    # shellcheck disable=SC2086  # the switches' words
+    OUT=$(as_user "$who" env "MAIL=$D" "$@" "$MAIL_BIN" --doctor ${DOCTOR_SWITCHES:-} 2>&1)
     RC=$?
 }
 finds() {   # finds TEXT: the output holds TEXT, and the run said so with 1
@@ -143,6 +145,67 @@ healthy
 : >"$D/1234ABCD.TMF"
 doctor ann
 check "a fresh unoffered transfer copy is no finding" [ "$RC" -eq 0 ]
+
+# --- --fix: forgotten transfer copies go, nothing else --------------------------
+# An old copy no message offers goes; the old copy that ANN's message offers
+# stays, and so does one offered by a message behind a Ctrl-Z in the middle
+# of a mailbox, and a fresh one that may still be on its way.
+fix_setup() {
+    healthy
+    as_user ann sh -c "umask 002
+        : >'$D/1234ABCD.TMF'; touch -d '2 days ago' '$D/1234ABCD.TMF'
+        : >'$D/0000CAFE.TMF'; touch -d '2 days ago' '$D/0000CAFE.TMF'
+        : >'$D/00000FEE.TMF'"
+    { message "BOB ANN" "$(stamp)" "" "before"; printf '\x1a'
+      printf 'JIM BOB\r\n%s\r\n\r\nTUV4.2\r\nA file\r\n0000CAFE.TMF NOTES.TXT\r\nbody\r\n\f\r\n' "$(stamp)"; } >"$E2E_WORK/bob"
+    as_user ann sh -c "umask 002; cat '$E2E_WORK/bob' >'$D/BOB'"
+}
+fix_setup
+doctor ann
+check "doctor without --fix: reports the forgotten copy" finds "The transfer copy $D/1234ABCD.TMF is offered by no message any more."
+check "doctor without --fix: removes nothing" [ -e "$D/1234ABCD.TMF" ]
+check "doctor: a copy offered behind a Ctrl-Z is no finding" eval "! grep -qF 0000CAFE <<<\"\$OUT\""
+BEFORE=$(snapshot | grep -v 1234ABCD)
+DOCTOR_SWITCHES=--fix doctor ann
+check "--fix: exit 0 once the copy is gone" [ "$RC" -eq 0 ]
+check "--fix: says what it removed" fixed_by "The transfer copy $D/1234ABCD.TMF is offered" "fixed: rm $D/1234ABCD.TMF"
+check "--fix: the forgotten copy is gone" [ ! -e "$D/1234ABCD.TMF" ]
+check "--fix: everything else is as it was" [ "$(snapshot)" = "$BEFORE" ]
+# A mailbox that cannot be read whole might offer the copy: nothing goes.
+fix_setup
+chmod 600 "$D/BOB"; chown root "$D/BOB"
+DOCTOR_SWITCHES=--fix doctor ann
+check "--fix with an unreadable mailbox: the copy stays" [ -e "$D/1234ABCD.TMF" ]
+check "--fix with an unreadable mailbox: the mailbox is the finding" finds "The mailbox $D/BOB cannot be read and written by its group."
+check "--fix without --doctor is an invalid switch" eval "MAIL='$D' ID=ann '$MAIL_BIN' --fix >/dev/null 2>&1; [ \$? -eq 7 ]"
+
+# --- a transfer send killed while it copies ------------------------------------
+# BOB's copy stays, offered by no message; once it is a day old --fix
+# removes it, and the copy ANN's message offers stays.
+healthy
+as_user ann sh -c "umask 002; : >'$D/BOB'"
+ANN_BEFORE=$(cat "$D/ANN")
+truncate -s 2G "$E2E_WORK/huge.bin"
+printf 's\x19ann\rBig\rt\rhuge.bin\rsee the file\x1bq' >"$E2E_WORK/keys"
+as_user ann sh -c "cd '$E2E_WORK' && MAIL='$D' ID=bob exec '$MAIL_BIN' <keys >/dev/null 2>&1" &
+shell=$!
+new_copies() { ls "$D" | grep -E '^[0-9A-F]{8}\.TMF$' | grep -vx 0000BEEF.TMF; }
+copy_growing() { local c; c=$(new_copies) && [ -s "$D/$c" ]; }
+wait_until copy_growing
+check "killed transfer send: it was copying" copy_growing
+# The program is the one child of the shell running as_user (it execs).
+sender=$(pgrep -P "$shell")
+kill -9 "$sender" 2>/dev/null; wait "$shell" 2>/dev/null
+rm -f "$E2E_WORK/huge.bin"
+ORPHAN=$D/$(new_copies)
+check "killed transfer send: ANN got nothing" [ "$(cat "$D/ANN")" = "$ANN_BEFORE" ]
+touch -d '2 days ago' "$ORPHAN"
+doctor ann
+check "killed transfer send: the doctor reports the copy" finds "The transfer copy $ORPHAN is offered by no message any more."
+DOCTOR_SWITCHES=--fix doctor ann
+check "killed transfer send: --fix ends with 0" [ "$RC" -eq 0 ]
+check "killed transfer send: --fix removed the copy" [ ! -e "$ORPHAN" ]
+check "killed transfer send: the offered copy stays" [ -e "$D/0000BEEF.TMF" ]
 
 # --- file systems that lack what the directory needs ------------------------------
 # Each mounts on the healthy directory in a mount namespace of its own (and

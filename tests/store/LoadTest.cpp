@@ -212,4 +212,24 @@ TEST_F(Load, CountersDoNotWrap) {
     EXPECT_EQ(static_cast<long>(store::Messages.size()), 40000);
 }
 
+// A Ctrl-Z with messages behind it hides none of them, from the first load
+// through a save and the arrivals after it: each message is in the ring
+// once, and the saved file holds no Ctrl-Z.
+TEST_F(Load, MessagesBehindACtrlZStayThroughSavesAndArrivals) {
+    WriteBox(Stored({Msg("m1")}) + "\x1a" + Stored({Msg("m2"), Msg("m3", {"a\x1a" "b"})}) + "\x1a\r\n");
+    store::LoadMailbox(0);
+    EXPECT_EQ(RingSubjects(), (Subjects{"m1", "m2", "m3"}));
+    EXPECT_EQ(store::Current().Body, (store::MessageBody{{"a b"}}));
+    // A sender appends behind the closing Ctrl-Z, as a DOS program would.
+    WriteBox(ReadBox() + Stored({Msg("m4")}));
+    store::LoadMailbox(store::MessageCount);
+    EXPECT_EQ(RingSubjects(), (Subjects{"m1", "m2", "m3", "m4"}));
+    store::RewriteMailbox();
+    EXPECT_EQ(ReadBox().find('\x1a'), std::string::npos);
+    EXPECT_EQ(storetest::FileSubjects(ReadBox()), (Subjects{"m1", "m2", "m3", "m4"}));
+    WriteBox(ReadBox() + Stored({Msg("m5")}));
+    store::LoadMailbox(store::MessageCount);
+    EXPECT_EQ(RingSubjects(), (Subjects{"m1", "m2", "m3", "m4", "m5"}));
+}
+
 } // namespace
