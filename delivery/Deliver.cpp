@@ -11,6 +11,7 @@
 #include "platform/BlockIo.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
+#include "platform/Stale.h"
 #include "platform/TermIo.h"
 #include "store/Mailbox.h"
 #include "store/MailboxReader.h"
@@ -74,7 +75,7 @@ struct Appended {
 // disk) is cut back off, still under the lock: the addressee must never get
 // part of a message that the sender is told was not delivered, and the next
 // delivery would make that part a message of its own.
-Appended AppendMessage(const std::string& path, const std::string& text) {
+Appended AppendOnce(const std::string& path, const std::string& text) {
     platform::BlockWriter file;
     if (int err = file.Open(path, platform::BlockWriter::Mode::Append)) return {AppendOutcome::NotOpened, err};
     std::string tail = file.Tail(LastBlock + EndLook);
@@ -83,6 +84,17 @@ Appended AppendMessage(const std::string& path, const std::string& text) {
     if (!err) err = file.Close();
     if (!err) return {AppendOutcome::Written, 0};
     return {file.Undo() == 0 ? AppendOutcome::Undone : AppendOutcome::NotUndone, err};
+}
+
+// A mailbox that another host replaced (its owner's rewrite) answers ESTALE
+// through the old file, which then took none of the message: the append
+// goes again, still under the lock, to the mailbox the name holds now.
+Appended AppendMessage(const std::string& path, const std::string& text) {
+    platform::StaleRetry retry;
+    for (;;) {
+        const Appended appended = AppendOnce(path, text);
+        if (appended.Outcome == AppendOutcome::Written || !retry.Again(appended.Err)) return appended;
+    }
 }
 
 // An addressee not served: the rest of the line, with the reason when one

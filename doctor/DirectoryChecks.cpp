@@ -10,13 +10,13 @@
 namespace doctor {
 namespace {
 
-void CheckFileSystem(const std::string& dir, const std::string& word, Findings& findings) {
+platform::FileSystemAbilities CheckFileSystem(const std::string& dir, const std::string& word, Findings& findings) {
     const platform::FileSystemAbilities can = platform::ProbeFileSystem(dir);
     if (can.CreateError) {
         findings.push_back({"No file can be created in " + dir + " (" + std::strerror(can.CreateError) +
                                 "), so its file system could not be tried.",
                             "put right the findings above, then run dirmail --doctor again"});
-        return;
+        return can;
     }
     const std::string move = "put the mail directory on a local file system that can (ext4, xfs, btrfs, tmpfs)";
     if (!can.ExtendedAttributes)
@@ -31,6 +31,7 @@ void CheckFileSystem(const std::string& dir, const std::string& word, Findings& 
     if (!can.Flock)
         findings.push_back({"The file system of " + dir + " keeps no flock locks, which tell live locks from dead ones.",
                             move});
+    return can;
 }
 
 void CheckPermissions(const std::string& dir, const std::string& word, const platform::FileStatus& status,
@@ -88,14 +89,12 @@ std::optional<DirectoryLook> CheckDirectory(const std::string& dir, const std::s
         CheckPrivateProgram(*setUp, findings);
         CheckLogins(findings);
         // Users are kept out of the directory; only root can look inside.
-        if (platform::CurrentUid() != 0) return DirectoryLook{*status, true, false};
-        CheckFileSystem(dir, word, findings);
-        return DirectoryLook{*status, true, true};
+        if (platform::CurrentUid() != 0) return DirectoryLook{*status, true, false, std::nullopt};
+        return DirectoryLook{*status, true, true, CheckFileSystem(dir, word, findings)};
     }
     CheckPermissions(dir, word, *status, findings);
     CheckUser(dir, *status, findings);
-    CheckFileSystem(dir, word, findings);
-    return DirectoryLook{*status, false, true};
+    return DirectoryLook{*status, false, true, CheckFileSystem(dir, word, findings)};
 }
 
 } // namespace doctor

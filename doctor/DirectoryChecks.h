@@ -8,6 +8,7 @@
 
 #include "doctor/Finding.h"
 #include "platform/FileStatus.h"
+#include "platform/FileSystemProbe.h"
 
 namespace doctor {
 
@@ -15,6 +16,7 @@ struct DirectoryLook {
     platform::FileStatus Status;   // the file checks need its group
     bool Private = false;          // the private set-up
     bool FilesVisible = true;      // false: a user of the private set-up, who cannot look inside
+    std::optional<platform::FileSystemAbilities> FileSystem;   // what its file system was found to do
 };
 
 // Dir ends in "/". What was found out about the directory when it is one;

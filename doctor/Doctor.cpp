@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "doctor/ClusterChecks.h"
 #include "doctor/DirectoryChecks.h"
 #include "doctor/FileChecks.h"
 #include "doctor/SambaChecks.h"
@@ -49,9 +50,12 @@ int RunDoctor(std::ostream& out, std::ostream& err, bool fix) {
     std::vector<std::string> shareNotes;
     if (look) CheckSamba(dir, look->Private, findings, shareNotes);
     for (const std::string& note : shareNotes) out << note << "\n";
+    Notes fileSystem;
+    if (look) CheckClusterFileSystem(dir, look->FileSystem, fileSystem, findings);
     if (look && !look->FilesVisible)
         out << "This is a private mail directory; only root can look inside: run dirmail --doctor as root to "
                "check its files.\n";
+    for (const std::string& note : fileSystem) out << note << "\n";
     size_t fixed = 0;
     for (const Finding& finding : findings) {
         out << finding.Problem << (finding.Fixed ? "\n    fixed: " : "\n    fix: ") << finding.Fix << "\n";

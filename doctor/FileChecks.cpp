@@ -16,6 +16,7 @@
 #include "platform/Files.h"
 #include "platform/LockFiles.h"
 #include "platform/LockProbe.h"
+#include "platform/MountInfo.h"
 #include "platform/PendingFile.h"
 #include "store/Mailbox.h"
 #include "store/MailboxReader.h"
@@ -106,6 +107,9 @@ Finding Forgotten(const std::string& path, bool fix) {
 void CheckFiles(const std::string& dir, const platform::FileStatus& directory, bool privateSetUp, bool fix,
                 Findings& findings) {
     std::vector<std::string> mailboxes, transfers;
+    // A free flock on a network file system whose flock stays on each host
+    // says nothing of a holder on another host.
+    const std::optional<platform::MountEntry> mount = platform::MountOf(dir);
     for (const platform::DirEntry& entry : platform::ListDirectory(dir)) {
         const std::string path = dir + entry.Name;
         const auto file = platform::StatusOf(path);
@@ -121,7 +125,8 @@ void CheckFiles(const std::string& dir, const platform::FileStatus& directory, b
             break;
         case Kind::Lock:
             if (!privateSetUp) CheckShared(path, kind, *file, directory, findings);
-            if (platform::HolderOf(path) == platform::LockHolder::Ended)
+            if (platform::HolderOf(path) == platform::LockHolder::Ended &&
+                !(mount && netware::HolderMayLiveElsewhere(platform::ReadWholeFile(path).Data, *mount)))
                 findings.push_back({"The lock file " + path + " was left by a run that has ended.",
                                     "rm " + ShellWord(path)});
             break;

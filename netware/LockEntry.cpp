@@ -62,24 +62,33 @@ std::string LockTag(std::string_view entry) {
     return tag;
 }
 
-bool TaggedOnThisBoot(std::string_view bytes, size_t nul) {
-    const std::string& boot = platform::BootId();
-    if (boot.empty() || nul >= bytes.size()) return false;
+TagOrigin OriginOfTag(std::string_view bytes, size_t nul) {
+    if (nul >= bytes.size()) return TagOrigin::None;
     std::string_view tag = bytes.substr(nul + 1);
     size_t end = tag.find('\0');
-    if (end == std::string_view::npos) return false;
-    tag = tag.substr(0, end);
-    const std::string start = std::string(TagStart) + boot + " ";
-    if (!tag.starts_with(start)) return false;
-    tag.remove_prefix(start.size());
+    if (end == std::string_view::npos || !tag.starts_with(TagStart)) return TagOrigin::None;
+    tag = tag.substr(TagStart.size(), end - TagStart.size());
+    const size_t blank = tag.find(' ');
+    if (blank == 0 || blank == std::string_view::npos) return TagOrigin::None;
+    const std::string_view boot = tag.substr(0, blank);
+    tag.remove_prefix(blank + 1);
     size_t digits = 0;
     while (digits < tag.size() && tag[digits] >= '0' && tag[digits] <= '9') ++digits;
-    if (digits == 0 || digits >= tag.size() || tag[digits] != ' ') return false;
+    if (digits == 0 || digits >= tag.size() || tag[digits] != ' ') return TagOrigin::None;
     tag.remove_prefix(digits + 1);
     // A copy of the system that keeps no flock may have written its entry
     // over this one and left the old tag behind: that tag proves nothing.
     const std::string copy = CopyOf(bytes.substr(0, nul));
-    return !copy.empty() && tag == copy;
+    if (copy.empty() || tag != copy) return TagOrigin::None;
+    const std::string& own = platform::BootId();
+    return !own.empty() && boot == own ? TagOrigin::ThisBoot : TagOrigin::OtherBoot;
+}
+
+bool HolderMayLiveElsewhere(std::string_view bytes, const platform::MountEntry& mount) {
+    if (platform::KindOfMount(mount) == platform::ClusterKind::Local || platform::FlockReachesEveryHost(mount))
+        return false;
+    const size_t nul = bytes.substr(0, 79).find('\0');
+    return nul != std::string_view::npos && OriginOfTag(bytes, nul) == TagOrigin::OtherBoot;
 }
 
 std::string TaggedLockEntry() {

@@ -9,6 +9,7 @@
 #include "netware/ShellCalls.h"
 #include "platform/LockFiles.h"
 #include "platform/LockProbe.h"
+#include "platform/MountInfo.h"
 #include "platform/Pause.h"
 #include "platform/Shell.h"
 #include "platform/TermIo.h"
@@ -82,11 +83,27 @@ void ShowEntry(std::string entry, bool quiet) {
 struct LockContents {
     bool Short = true;       // unreadable, or too short to hold an entry
     bool NoEntry = false;    // no NUL in the first 79 bytes, or no ":" as the third byte
-    bool DeadHolder = false; // tagged by this boot (and nobody keeps its flock)
+    bool DeadHolder = false; // a tag that proves the writer gone now that nobody keeps its flock
     std::string Entry;       // up to and including the first NUL; empty without one
 };
 
-LockContents Inspect(int fd) {
+// A valid tag of this boot proves its writer gone once the flock is free.
+// One of another host or boot does so only where flock reaches every host
+// that mounts the directory: otherwise a live holder there keeps a flock
+// this host cannot see, and the entry rules judge the lock.
+bool TagProvesHolderGone(std::string_view bytes, size_t nul, const std::string& lockName) {
+    switch (OriginOfTag(bytes, nul)) {
+    case TagOrigin::ThisBoot:
+        return true;
+    case TagOrigin::OtherBoot:
+        return platform::FlockReachesEveryHostFor(lockName.substr(0, lockName.find_last_of('/') + 1));
+    case TagOrigin::None:
+        return false;
+    }
+    return false;
+}
+
+LockContents Inspect(int fd, const std::string& lockName) {
     LockContents found;
     std::optional<std::string> bytes = platform::ReadLockBytes(fd, TagReadLimit);
     if (!bytes) return found;
@@ -97,15 +114,15 @@ LockContents Inspect(int fd) {
     if (nul != std::string_view::npos) found.Entry = std::string(head.substr(0, nul + 1));
     // No copy of the system ever writes such a file: it is no lock entry.
     found.NoEntry = nul == std::string_view::npos || head[2] != ':';
-    found.DeadHolder = !found.NoEntry && TaggedOnThisBoot(*bytes, nul);
+    found.DeadHolder = !found.NoEntry && TagProvesHolderGone(*bytes, nul, lockName);
     return found;
 }
 
 // Judges a lock file whose flock is free; true when it is now this run's.
 // Before the attempts are over only a file that proves its holder gone is
-// taken: one tagged by this boot, or one that is no lock entry at all.
-bool TakeOver(int fd, bool leaveStale, bool attemptsOver, bool quiet) {
-    LockContents found = Inspect(fd);
+// taken: one whose tag proves it, or one that is no lock entry at all.
+bool TakeOver(int fd, const std::string& lockName, bool leaveStale, bool attemptsOver, bool quiet) {
+    LockContents found = Inspect(fd, lockName);
     const bool atOnce = !found.Short && (found.NoEntry || found.DeadHolder);
     if (!attemptsOver && !atOnce) return false;
     std::string name = CurrentUserName();
@@ -171,7 +188,7 @@ LockFileHold TakeLockFile(const std::string& lockName, bool leaveStale, bool qui
         case platform::LockCreate::Exists: {
             platform::DenyAllOpen opened = platform::OpenLockDenyAll(lockName);
             if (opened.Result == platform::DenyAll::Opened &&
-                TakeOver(opened.Fd.get(), leaveStale, false, quiet)) {
+                TakeOver(opened.Fd.get(), lockName, leaveStale, false, quiet)) {
                 taken.Held = true;
                 taken.Fd = std::move(opened.Fd);
                 return taken;
@@ -190,7 +207,7 @@ LockFileHold TakeLockFile(const std::string& lockName, bool leaveStale, bool qui
     platform::DenyAllOpen opened = platform::OpenLockDenyAll(lockName);
     switch (opened.Result) {
     case platform::DenyAll::Opened:
-        if (TakeOver(opened.Fd.get(), leaveStale, true, quiet)) {
+        if (TakeOver(opened.Fd.get(), lockName, leaveStale, true, quiet)) {
             taken.Held = true;
             taken.Fd = std::move(opened.Fd);
         }
@@ -198,7 +215,8 @@ LockFileHold TakeLockFile(const std::string& lockName, bool leaveStale, bool qui
     case platform::DenyAll::Held:
         // A live holder keeps its flock, so the lock stands whoever holds it;
         // its entry still tells the user who that is.
-        if (LockContents found = Inspect(opened.Fd.get()); !found.Entry.empty()) ShowEntry(found.Entry, quiet);
+        if (LockContents found = Inspect(opened.Fd.get(), lockName); !found.Entry.empty())
+            ShowEntry(found.Entry, quiet);
         break;
     case platform::DenyAll::Failed:
         // A lock file nobody holds that this user may not write (made with a

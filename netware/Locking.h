@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/MountInfo.h"
 #include "platform/UniqueFd.h"
 
 namespace netware {
@@ -39,10 +40,17 @@ std::string LockEntry();
 // when the boot id cannot be read: a tag must never prove a holder dead on
 // another host. Readers of the entry ignore it.
 std::string LockTag(std::string_view entry);
-// Whether the lock file's first bytes carry, after the entry ending at Nul,
-// a tag of this boot whose copy matches the entry: its writer ran on this
-// kernel, where a live holder always keeps its flock.
-bool TaggedOnThisBoot(std::string_view bytes, size_t nul);
+// Who wrote the tag after the entry ending at Nul in a lock file's first
+// bytes, when it is a valid one whose copy matches the entry: a run on this
+// kernel (where a live holder always keeps its flock), or one on another
+// host or before a reboot. None: no valid tag (a DOS or Windows
+// workstation, an older copy of the program, a damaged file).
+enum class TagOrigin { None, ThisBoot, OtherBoot };
+TagOrigin OriginOfTag(std::string_view bytes, size_t nul);
+// Whether a lock file whose flock is free, with these first bytes, may still
+// have a live holder that this host cannot see: one tagged on another host,
+// on a network file system (Mount) whose flock stays on each host.
+bool HolderMayLiveElsewhere(std::string_view bytes, const platform::MountEntry& mount);
 // LockEntry followed by its tag: what this run writes into a lock file.
 std::string TaggedLockEntry();
 // Whether Entry (up to and including its NUL) is a lock of the user Name:

@@ -8,6 +8,7 @@
 #include "platform/Errors.h"
 #include "platform/Faults.h"
 #include "platform/MailDirAt.h"
+#include "platform/Stale.h"
 #include "platform/TermIo.h"
 #include "platform/WriteAll.h"
 
@@ -61,6 +62,14 @@ long BlockReader::Read(char* buffer, size_t size) {
 }
 
 int BlockWriter::Open(const std::string& path, Mode mode) {
+    StaleRetry retry;
+    for (;;) {
+        const int err = OpenOnce(path, mode);
+        if (!retry.Again(err)) return err;
+    }
+}
+
+int BlockWriter::OpenOnce(const std::string& path, Mode mode) {
     // An append reads the file's last bytes too; a file this user may only
     // write to is still appended to, its end unseen. Appends go to mailboxes,
     // whose names come from other users' messages: a symbolic link in the

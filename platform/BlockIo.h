@@ -37,7 +37,8 @@ private:
 
 // Writes a regular file from its start (an existing file is not shortened),
 // or appends to it. A file that does not exist is created exclusively with
-// the process's umask; an existing one is never truncated.
+// the process's umask; an existing one is never truncated. A file another
+// host replaced meanwhile (ESTALE) is opened again by name.
 class BlockWriter {
 public:
     enum class Mode { Write, Append };
@@ -58,6 +59,7 @@ public:
     // 0 or errno.
     int Undo();
 private:
+    int OpenOnce(const std::string& path, Mode mode);
     UniqueFd fd_;
     uint64_t size_ = 0;
     std::string path_;

@@ -12,8 +12,9 @@ enum class FaultPoint {
     Write, Sync, Rename, Create, Read,
     // Block reads and writes (BlockIo.h).
     BlockRead, BlockWrite, BlockClose, BlockUndo,
-    // Lock files (LockFiles.h): the unnamed open and the swap of a lock name.
-    LockTmpFile, LockSwap,
+    // Lock files (LockFiles.h): the unnamed open, the swap of a lock name,
+    // and the flock of the deny-all open.
+    LockTmpFile, LockSwap, LockDenyAll,
     // The unnamed open of a new file written before it is named (PendingFile.h).
     TmpFile,
     // Giving up and taking back the mail group (Privilege.h).

@@ -61,6 +61,19 @@ bool RenameReplaces(const std::string& path, const std::string& other) {
     return ::lstat(path.c_str(), &after) == 0 && after.st_ino == before.st_ino;
 }
 
+bool UnnamedWorks(const std::string& directory) {
+    return static_cast<bool>(UniqueFd(::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600)));
+}
+
+// Two files swapped must each carry the other's name.
+bool ExchangeWorks(const std::string& path, const std::string& other) {
+    UniqueFd fd = CreateScratch(other);
+    struct stat before {}, after {};
+    if (!fd || ::fstat(fd.get(), &before) != 0) return false;
+    if (::renameat2(AT_FDCWD, other.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) != 0) return false;
+    return ::lstat(path.c_str(), &after) == 0 && after.st_ino == before.st_ino && ::lstat(other.c_str(), &after) == 0;
+}
+
 } // namespace
 
 FileSystemAbilities ProbeFileSystem(const std::string& directory) {
@@ -84,6 +97,8 @@ FileSystemAbilities ProbeFileSystem(const std::string& directory) {
     fd.reset();
     found.HardLinks = LinkWorks(scratch, link);
     found.RenameOver = RenameReplaces(scratch, other);
+    found.Exchange = found.RenameOver && ExchangeWorks(scratch, other);
+    found.UnnamedFiles = UnnamedWorks(directory);
     for (const std::string* path : {&scratch, &link, &other}) ::unlink(path->c_str());
     return found;
 }

@@ -17,6 +17,8 @@ struct FileSystemAbilities {
     bool RenameOver = false;       // a rename replaces an existing file
     bool HardLinks = false;
     bool Flock = false;            // an exclusive flock keeps a second one out
+    bool UnnamedFiles = false;     // O_TMPFILE: lock files are made without a name first
+    bool Exchange = false;         // RENAME_EXCHANGE: a link or directory at a lock's name can be swapped out
 };
 
 FileSystemAbilities ProbeFileSystem(const std::string& directory);

@@ -11,6 +11,7 @@
 #include "platform/Errors.h"
 #include "platform/Faults.h"
 #include "platform/MailDirAt.h"
+#include "platform/Stale.h"
 #include "platform/UniqueFd.h"
 #include "platform/WriteAll.h"
 
@@ -78,7 +79,9 @@ int OpenRegularForReading(const std::string& path, UniqueFd& out, struct stat& s
 
 } // namespace
 
-ReadResult ReadWholeFile(const std::string& path) {
+namespace {
+
+ReadResult ReadWholeOnce(const std::string& path) {
     ReadResult result;
     UniqueFd fd;
     struct stat st {};
@@ -107,10 +110,26 @@ ReadResult ReadWholeFile(const std::string& path) {
     return result;
 }
 
+} // namespace
+
+ReadResult ReadWholeFile(const std::string& path) {
+    // A file replaced meanwhile is read again whole from a fresh open: going
+    // on at the old offset would join two versions.
+    StaleRetry retry;
+    for (;;) {
+        ReadResult result = ReadWholeOnce(path);
+        if (!retry.Again(result.Error)) return result;
+    }
+}
+
 int TryOpenForReading(const std::string& path) {
-    UniqueFd fd;
-    struct stat st {};
-    return OpenRegularForReading(path, fd, st);
+    StaleRetry retry;
+    for (;;) {
+        UniqueFd fd;
+        struct stat st {};
+        const int err = OpenRegularForReading(path, fd, st);
+        if (!retry.Again(err)) return err;
+    }
 }
 
 int CreateExclusive(const std::string& path) {
@@ -235,7 +254,13 @@ int FileReplacement::Finish(void (*beforeRename)(const std::string&, void*), voi
     fd_ = -1;
     if (::close(fd) != 0) return error_ = errno;
     if (beforeRename) beforeRename(temp_, ctx);
-    if (Faulted(FaultPoint::Rename) || at::Rename(temp_, path_) != 0) return error_ = errno;
+    // A rename that met a name another host had replaced did nothing.
+    StaleRetry retry;
+    for (;;) {
+        if (Faulted(FaultPoint::Rename)) return error_ = errno;
+        if (at::Rename(temp_, path_) == 0) break;
+        if (!retry.Again(errno)) return error_ = errno;
+    }
     temp_.clear();
     SyncDirectoryOf(path_);
     return 0;
@@ -249,10 +274,15 @@ int ReplaceFile(const std::string& path, const std::string& tempPath, std::strin
     return file.Finish(beforeRename, ctx);
 }
 
-std::optional<std::string> ReadRange(const std::string& path, uint64_t offset, uint64_t count) {
+std::optional<std::string> ReadRange(const std::string& path, uint64_t offset, uint64_t count, const FileId& of) {
+    // Only from the file the caller looked at: another that has taken its
+    // name meanwhile (another host's rewrite) is another version, and its
+    // bytes at this offset would be joined to what the caller read before.
     UniqueFd fd;
     struct stat st {};
     if (OpenRegularForReading(path, fd, st)) return std::nullopt;
+    if (static_cast<uint64_t>(st.st_dev) != of.Device || static_cast<uint64_t>(st.st_ino) != of.Inode)
+        return std::nullopt;
     std::string data(static_cast<size_t>(count), '\0');
     size_t done = 0;
     while (done < count) {

@@ -35,7 +35,8 @@ bool Exists(const std::string& path);
 std::optional<FileId> IdOf(const std::string& path);
 
 // Reads a whole file, only a regular one: a directory, FIFO or device gives
-// NotRegularFileError (Errors.h) without ever blocking on it.
+// NotRegularFileError (Errors.h) without ever blocking on it. A file another
+// host replaced while it was read (ESTALE) is read again whole.
 ReadResult ReadWholeFile(const std::string& path);
 // Tests that a regular file can be opened for reading; 0 or errno.
 int TryOpenForReading(const std::string& path);
@@ -84,8 +85,10 @@ private:
     int error_ = 0;
     std::string path_, temp_;
 };
-// The last Count bytes of a file that ends at Size (for change detection).
-std::optional<std::string> ReadRange(const std::string& path, uint64_t offset, uint64_t count);
+// Count bytes from Offset of the file Of (for change detection and reading
+// appends); nullopt when the name no longer holds that file (replaced, or
+// ESTALE from another host's replacement), and the caller reads it whole.
+std::optional<std::string> ReadRange(const std::string& path, uint64_t offset, uint64_t count, const FileId& of);
 
 int RemoveFile(const std::string& path);
 int RenameFile(const std::string& from, const std::string& to);

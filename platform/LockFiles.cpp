@@ -15,6 +15,7 @@
 
 #include "platform/Faults.h"
 #include "platform/MailDirAt.h"
+#include "platform/Stale.h"
 
 namespace platform {
 namespace {
@@ -274,8 +275,13 @@ void SweepUniqueLockFiles(const std::string& lockPath) {
             continue;
         }
         if (S_ISREG(st.st_mode)) {
-            // A run that is still making its lock holds the flock.
-            UniqueFd fd(at::Open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+            // A run that is still making its lock holds the flock. Opened
+            // for writing where the file allows: NFS keeps flock as a lock
+            // the server holds, which a file opened only for reading cannot
+            // take exclusively.
+            const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+            UniqueFd fd(at::Open(path, O_RDWR | flags));
+            if (!fd && errno == EACCES) fd.reset(at::Open(path, O_RDONLY | flags));
             if (!fd || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || !Names(path, fd.get())) continue;
         }
         at::Unlink(path);
@@ -306,19 +312,32 @@ long ProcessId() {
     return cachedPid;
 }
 
-DenyAllOpen OpenLockDenyAll(const std::string& lockPath) {
+namespace {
+
+// One try of the deny-all open; Stale is set when the file opened was
+// replaced by another host before it could be flocked.
+DenyAllOpen OpenDenyAllOnce(const std::string& lockPath, bool& stale) {
     DenyAllOpen result;
+    stale = false;
     // Never through a symbolic link: the entry would be written into
     // whatever file the link names.
     UniqueFd fd(at::Open(lockPath, O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
     if (!fd) {
         result.Err = errno;
+        stale = errno == ESTALE;
         return result;
     }
     struct stat opened {}, named {};
-    if (::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return result;
-    bool flocked = ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0;
-    if (!flocked && errno != EWOULDBLOCK) return result;
+    if (::fstat(fd.get(), &opened) != 0) {
+        stale = errno == ESTALE;
+        return result;
+    }
+    if (!S_ISREG(opened.st_mode)) return result;
+    bool flocked = !Faulted(FaultPoint::LockDenyAll) && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0;
+    if (!flocked && errno != EWOULDBLOCK) {
+        stale = errno == ESTALE;
+        return result;
+    }
     // A name that no longer names the file opened: its holder has just
     // released it, or another run has just replaced it.
     if (at::Stat(lockPath, named, false) != 0) return result;
@@ -329,6 +348,17 @@ DenyAllOpen OpenLockDenyAll(const std::string& lockPath) {
     result.Result = flocked ? DenyAll::Opened : DenyAll::Held;
     result.Fd = std::move(fd);
     return result;
+}
+
+} // namespace
+
+DenyAllOpen OpenLockDenyAll(const std::string& lockPath) {
+    StaleRetry retry;
+    for (;;) {
+        bool stale = false;
+        DenyAllOpen result = OpenDenyAllOnce(lockPath, stale);
+        if (result.Result != DenyAll::Failed || !stale || !retry.Again(ESTALE)) return result;
+    }
 }
 
 void ReleaseLockFile(const std::string& lockPath, UniqueFd fd) {

@@ -8,6 +8,7 @@
 
 #include "platform/Accounts.h"
 #include "platform/Privilege.h"
+#include "platform/Stale.h"
 #include "platform/UniqueFd.h"
 
 namespace platform {
@@ -28,6 +29,16 @@ std::string WithoutSlash(const std::string& dir) {
 // attributes): never through a link, never blocking on a FIFO.
 int OpenInode(const AtPath& at) {
     return ::openat(at.Dir, at.Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+// Calls Call again while it fails with ESTALE: each call looks the name up
+// afresh, and one that failed so changed nothing.
+template <class Call> auto ByName(Call call) {
+    StaleRetry retry;
+    for (;;) {
+        auto result = call();
+        if (result >= 0 || !retry.Again(errno)) return result;
+    }
 }
 
 } // namespace
@@ -88,20 +99,20 @@ int Open(const std::string& path, int flags, mode_t mode) {
     const AtPath at = Locate(path);
     if (at.Err) return errno = at.Err, -1;
     if (at.Dir != AT_FDCWD) flags |= O_NOFOLLOW;
-    return ::openat(at.Dir, at.Name.c_str(), flags | O_CLOEXEC, mode);
+    return ByName([&] { return ::openat(at.Dir, at.Name.c_str(), flags | O_CLOEXEC, mode); });
 }
 
 int Stat(const std::string& path, struct stat& st, bool follow) {
     const AtPath at = Locate(path);
     if (at.Err) return errno = at.Err, -1;
     const int flags = (follow && at.Dir == AT_FDCWD) ? 0 : AT_SYMLINK_NOFOLLOW;
-    return ::fstatat(at.Dir, at.Name.c_str(), &st, flags);
+    return ByName([&] { return ::fstatat(at.Dir, at.Name.c_str(), &st, flags); });
 }
 
 int Unlink(const std::string& path) {
     const AtPath at = Locate(path);
     if (at.Err) return errno = at.Err, -1;
-    return ::unlinkat(at.Dir, at.Name.c_str(), 0);
+    return ByName([&] { return ::unlinkat(at.Dir, at.Name.c_str(), 0); });
 }
 
 int Rename(const std::string& from, const std::string& to, unsigned flags) {
@@ -140,17 +151,21 @@ int Chmod(const std::string& path, mode_t mode) {
 ssize_t GetXattr(const std::string& path, const char* name, void* value, size_t size) {
     const AtPath at = Locate(path);
     if (at.Err) return errno = at.Err, -1;
-    if (at.Dir == AT_FDCWD) return ::lgetxattr(path.c_str(), name, value, size);
-    UniqueFd fd(OpenInode(at));
-    return fd ? ::fgetxattr(fd.get(), name, value, size) : -1;
+    return ByName([&]() -> ssize_t {
+        if (at.Dir == AT_FDCWD) return ::lgetxattr(path.c_str(), name, value, size);
+        UniqueFd fd(OpenInode(at));
+        return fd ? ::fgetxattr(fd.get(), name, value, size) : -1;
+    });
 }
 
 int SetXattr(const std::string& path, const char* name, const void* value, size_t size) {
     const AtPath at = Locate(path);
     if (at.Err) return errno = at.Err, -1;
-    if (at.Dir == AT_FDCWD) return ::lsetxattr(path.c_str(), name, value, size, 0);
-    UniqueFd fd(OpenInode(at));
-    return fd ? ::fsetxattr(fd.get(), name, value, size, 0) : -1;
+    return ByName([&] {
+        if (at.Dir == AT_FDCWD) return ::lsetxattr(path.c_str(), name, value, size, 0);
+        UniqueFd fd(OpenInode(at));
+        return fd ? ::fsetxattr(fd.get(), name, value, size, 0) : -1;
+    });
 }
 
 int OpenDirectory(const std::string& path) { return Open(path, O_RDONLY | O_DIRECTORY); }

@@ -67,7 +67,7 @@ bool ReadTail(long skip, Reading& r) {
     auto id = platform::IdOf(Path());
     if (!id || !SameFile(*id) || TornMessageGrew(id->Size)) return false;
     uint64_t offset = seen.Id.Size - seen.LastBytes.size();
-    auto data = platform::ReadRange(Path(), offset, id->Size - offset);
+    auto data = platform::ReadRange(Path(), offset, id->Size - offset, *id);
     if (!data || !LastMessageStillThere(*data, offset)) return false;
     r.Id = *id;
     r.Data = std::move(*data);
@@ -252,7 +252,7 @@ bool MailboxReplacedSinceLastSeen() {
     auto id = platform::IdOf(Path());
     if (!id || !(*id == LastSeen.Id)) return true;
     size_t tail = LastSeen.LastBytes.size();
-    auto bytes = platform::ReadRange(Path(), LastSeen.Id.Size - tail, tail);
+    auto bytes = platform::ReadRange(Path(), LastSeen.Id.Size - tail, tail, *id);
     return !bytes || *bytes != LastSeen.LastBytes;
 }
 

@@ -191,6 +191,27 @@ INSTANTIATE_TEST_SUITE_P(
                      "- unable to finish writing to mailbox; part of it stays. (Input/output error)  "}),
     testsupport::ByName);
 
+// A mailbox that another host replaced answers ESTALE through the old file,
+// which took nothing: the append goes again, to the file the name holds now,
+// and the message lands once. ESTALE that lasts is a failure like any other.
+TEST_F(DeliverTest, AnAppendThatMeetsAReplacedMailboxGoesAgainOnce) {
+    const std::string old = "old message\r\n\f\r\n";
+    MakeMailbox("ANN", old);
+    Addressees({"ANN"});
+    Compose({"Hi"});
+    {
+        platform::ScopedFault stale(platform::FaultPoint::BlockWrite, ESTALE, 0, 2);
+        EXPECT_EQ(DeliverMessage(), 0);
+    }
+    EXPECT_EQ(MailboxText("ANN"), old + Stored("FRED ANN", "U", "Hi\r\n"));
+
+    Addressees({"ANN"});
+    Keys.Type("x");
+    platform::ScopedFault lasting(platform::FaultPoint::BlockWrite, ESTALE, 0, 1000);
+    EXPECT_EQ(DeliverMessage(), 1);
+    EXPECT_EQ(MailboxText("ANN"), old + Stored("FRED ANN", "U", "Hi\r\n"));
+}
+
 TEST_F(DeliverTest, AMessageWithoutBodyOrFileIsNotSent) {
     Addressees({"ANN"});
     Compose({});

@@ -15,6 +15,7 @@
 #include "NetWareFixture.h"
 #include "platform/Faults.h"
 #include "platform/LockFiles.h"
+#include "platform/MountInfo.h"
 
 namespace nwtest {
 namespace {
@@ -62,6 +63,7 @@ struct Hostile {
     bool Held = true;
     bool AtOnce = true;          // no attempts spent on it
     std::string Shown;
+    bool FlockEveryHost = false; // the mail directory's flock reaches every host (its mount says so)
 };
 
 void PrintTo(const Hostile& c, std::ostream* os) { *os << c.What; }
@@ -77,6 +79,7 @@ TEST_P(HostileLockFile, IsResolvedWithoutFollowingIt) {
     const Hostile& c = GetParam();
     WriteFile(Outside.Slash() + "victim", "precious contents of another file");
     c.Make(LockPath(), Outside.Path());
+    platform::KnowMountAnswerForTest(Mail.Slash(), c.FlockEveryHost);
 
     netware::LockMailbox(Target(), c.LeaveStale);
 
@@ -99,6 +102,7 @@ TEST_P(HostileLockFile, IsResolvedWithoutFollowingIt) {
 }
 
 const std::string Bob = Entry("10:29:00", "BOB");
+const std::string OtherBoot = "0f0e0d0c-0000-4000-8000-000000000001";   // a host's that is not this one
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileLockFile,
@@ -148,7 +152,21 @@ INSTANTIATE_TEST_SUITE_P(
                     WriteFile(lock, Entry("10:20:00", "BOB") +
                                         Tag("00000000-0000-0000-0000-000000000000", 4242, "10:20:00 BOB"));
                 },
-                true, false, false, "10:20:00  Locked by BOB"}),
+                true, false, false, "10:20:00  Locked by BOB"},
+        // Where flock reaches every host, a free flock proves the holder
+        // gone wherever it ran: a valid tag of another boot is taken at once.
+        Hostile{"TagOfAnotherBootWhereFlockReachesEveryHost",
+                [](auto& lock, auto&) { WriteFile(lock, Bob + Tag(OtherBoot, 4242, "10:29:00 BOB")); },
+                false, true, true, "10:29:00  Locked by BOB - Old lock cleared", true},
+        Hostile{"TagOfAnotherBootWhereFlockReachesEveryHostOnAList",
+                [](auto& lock, auto&) { WriteFile(lock, Bob + Tag(OtherBoot, 4242, "10:29:00 BOB")); },
+                true, true, true, "10:29:00  Locked by BOB - Old lock cleared", true},
+        // A workstation or an older copy writes no tag: its fresh lock stands.
+        Hostile{"NoTagWhereFlockReachesEveryHost", [](auto& lock, auto&) { WriteFile(lock, Bob); }, false, false,
+                false, "10:29:00  Locked by BOB", true},
+        Hostile{"TagWhoseCopyDoesNotMatchWhereFlockReachesEveryHost",
+                [](auto& lock, auto&) { WriteFile(lock, Bob + Tag(OtherBoot, 4242, "10:29:00 BO")); },
+                false, false, false, "10:29:00  Locked by BOB", true}),
     [](const auto& info) { return std::string(info.param.What); });
 
 // A live holder keeps its flock: whatever its file holds (a valid tag of

@@ -13,6 +13,7 @@
 #include "netware/NetWare.h"
 #include "platform/Clock.h"
 #include "platform/Faults.h"
+#include "platform/MountInfo.h"
 #include "platform/Host.h"
 #include "platform/MailDirAt.h"
 #include "platform/Pause.h"
@@ -29,6 +30,7 @@ void ResetProgramState() {
     netware::ReleaseAllLocks();
     netware::ResetNetWare();
     netware::ResetLockSweeps();
+    platform::ForgetMountAnswers();
     app::ForgetShellChoice();
     platform::SetHost(nullptr);
 
