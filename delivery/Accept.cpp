@@ -23,21 +23,6 @@
 namespace delivery {
 namespace {
 
-// Only a transfer copy is ever read and deleted here: a bare name in the
-// mail directory, of the generated form or carrying the system attribute,
-// and a plain file. Anyone can append a message to a mailbox; without these
-// tests its owner could be made to copy out and delete another user's
-// mailbox, a lock file or a list.
-bool IsTransferCopy(const std::string& name) {
-    if (frame::IsBlank(name) || name == "." || name == "..") return false;
-    if (name.find_first_of("\\:/") != std::string::npos) return false;
-    const std::string path = frame::MailDir + name;
-    if (!platform::IsPlainFile(path)) return false;
-    if (IsGeneratedTransferName(name)) return true;
-    auto attr = platform::GetDosAttributes(path);
-    return attr && (*attr & frame::AttrSystem);
-}
-
 std::string StatusText(int code) {
     switch (code) {
     case -1: return "- press ENTER to accept.";
@@ -129,6 +114,21 @@ void DiscardAsUser(platform::PendingFile& fresh) {
 }
 
 } // namespace
+
+// Only a transfer copy is ever read and deleted here: a bare name in the
+// mail directory, of the generated form or carrying the system attribute,
+// and a plain file. Anyone can append a message to a mailbox; without these
+// tests its owner could be made to copy out and delete another user's
+// mailbox, a lock file or a list.
+bool IsTransferCopy(const std::string& name) {
+    if (frame::IsBlank(name) || name == "." || name == "..") return false;
+    if (name.find_first_of("\\:/") != std::string::npos) return false;
+    const std::string path = frame::MailDir + name;
+    if (!platform::IsPlainFile(path)) return false;
+    if (IsGeneratedTransferName(name)) return true;
+    auto attr = platform::GetDosAttributes(path);
+    return attr && (*attr & frame::AttrSystem);
+}
 
 void AcceptTransferFile(std::string_view senderName) {
     store::Message& message = store::Current();

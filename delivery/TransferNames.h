@@ -16,6 +16,9 @@ bool IsGeneratedTransferName(std::string_view name);
 // Creates a new empty file Directory + a generated name, exclusively; the
 // full path, or empty when no such file could be made.
 std::string CreateGeneratedFile(const std::string& directory, std::string_view extension);
+// Whether Name (from a message's transfer field) names a transfer copy (see
+// Accept.cpp): only such a file is ever read, held or deleted.
+bool IsTransferCopy(const std::string& name);
 // Everything after the last "/" of Path.
 std::string BareFileName(std::string_view path);
 // The name a transferred file is offered under, where the message has room

@@ -93,10 +93,7 @@ void MailboxPass() {
     // no receipt sent and no file offered once input has ended.
     if (term::InputEnded()) throw platform::Hangup{};
     SaveIfChanged();
-    if (store::HasCurrent())
-        ShowMessage();
-    else
-        ShowEmptyMailbox();
+    if (!ShowMessage()) ShowEmptyMailbox();
     OfferedCommands = BuildOfferedCommands();
     ShowMenu();
     CommandKey = ReadCommandKey();

@@ -7,6 +7,8 @@
 #include "frame/Program.h"
 #include "frame/Text.h"
 #include "platform/TermIo.h"
+#include "screen/MailboxLock.h"
+#include "store/Mailbox.h"
 #include "store/Ring.h"
 
 namespace screen {
@@ -50,14 +52,37 @@ void DrawHeader(store::Message& m) {
     term::Write(m.DateStamp);
 }
 
+// Receipts, read notices and transfers happen once, when a message from
+// someone else is first seen: once across every run of this user, too. R
+// and I are first taken off in the file, under the lock, and only a run
+// that still found them there sends; a run that cannot have the lock now
+// sends the next time it shows the message. (A file is held by the run
+// that offers it: see FirstViewEffects.) False when another run had deleted
+// the message: the ring no longer holds it.
+bool RunFirstViewEffects() {
+    store::Message& m = store::Current();
+    if (m.Flags.Has('R')) {
+        store::LetterClaim claim;
+        {
+            MailboxLock lock(frame::MailboxPath);
+            if (!lock.Held()) return true;
+            claim = store::ClaimLetters("IR");
+        }
+        if (claim.Gone) return false;
+        for (char letter : claim.Taken.Letters()) store::Current().Flags.Add(letter);
+    }
+    delivery::FirstViewEffects(SenderName);
+    return true;
+}
+
 } // namespace
 
-void ShowMessage() {
-    SenderName = frame::Cut(store::Current().CopiedBy.empty() ? store::Current().From
-                                                              : store::Current().CopiedBy, 8);
-    // Receipts, read notices and transfers happen once, when a message from
-    // someone else is first seen.
-    if (SenderName != frame::UserId) delivery::FirstViewEffects(SenderName);
+bool ShowMessage() {
+    do {
+        if (!store::HasCurrent()) return false;
+        SenderName = frame::Cut(store::Current().CopiedBy.empty() ? store::Current().From
+                                                                  : store::Current().CopiedBy, 8);
+    } while (SenderName != frame::UserId && !RunFirstViewEffects());
 
     store::Message& m = store::Current();
     console::SetNormalAttr();
@@ -86,6 +111,7 @@ void ShowMessage() {
         term::Cr();
         term::Write(text);
     });
+    return true;
 }
 
 } // namespace screen

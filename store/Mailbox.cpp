@@ -88,16 +88,21 @@ Reading ReadForLoad(long skip) {
 }
 
 // Records the file as this run now knows it: Size bytes, the last message
-// (from its sender line to the file's end) Last, Seen all its messages.
-void Remember(platform::FileId id, uint64_t size, std::string_view last, bool lastComplete, long count,
-              std::vector<MessageIdentity> seen) {
+// (from its sender line to the file's end) Last, Count messages (their
+// entries are in LastSeen.Base already).
+void Remember(platform::FileId id, uint64_t size, std::string_view last, bool lastComplete, long count) {
     LastSeen.Seen = true;
     LastSeen.Id = id;
     LastSeen.Id.Size = size;
     LastSeen.LastBytes.assign(last);
     LastSeen.LastComplete = lastComplete;
     LastSeen.Count = count;
-    LastSeen.Known.Raise(std::move(seen));
+}
+
+// The base is gone: no message of the ring stands for an entry of it.
+void ForgetBase() {
+    LastSeen.Base.clear();
+    for (Message& m : Messages) m.FileCopy = Message::NoFileCopy;
 }
 
 // Adds the message after the current one, as a load reads it.
@@ -122,6 +127,143 @@ void SetRestingAttributes(const std::string& temp, void*) {
     // Read-only and hidden, as after a complete read; never the system
     // attribute, which would hide the mailbox from every sender's search.
     frame::ApplyAttrSpec("-as+rh", temp);
+}
+
+// Where one load stands: the bytes it read, the age rule over the messages
+// it takes, and the last message it read.
+struct LoadPass {
+    explicit LoadPass(const std::string& data) : Data(data) {}
+    const std::string& Data;
+    AgeRule Age{datetime::Today()};
+    MessageView Last;
+    bool Any = false;
+    bool Taken = false;
+
+    // Takes the message into the ring as entry Index of the base; the base
+    // holds its flags as the ring took them (the age rule's U included).
+    StoredCopy Take(Message&& message, StoredCopy copy, long index) {
+        TakeIntoRing(std::move(message), Age);
+        Current().FileCopy = index;
+        copy.Flags = Current().Flags;
+        Taken = true;
+        return copy;
+    }
+};
+
+// The file is the one last seen plus appends (or the first seen): the first
+// Skip messages are in memory, the rest join the ring and the base.
+void ReadOn(LoadPass& pass, long skip) {
+    std::vector<StoredCopy>& base = LastSeen.Base;
+    MailboxReader reader(pass.Data);
+    MessageView view;
+    Message message;
+    // Only a message that joins the ring is built.
+    while (reader.Next(view, MessageCount >= skip ? &message : nullptr)) {
+        const long index = MessageCount++;
+        const bool known = index < static_cast<long>(base.size());
+        StoredCopy copy = StoredCopyOf(view);
+        if (MessageCount > skip) copy = pass.Take(std::move(message), copy, index);
+        else if (known) copy = base[index];   // as loaded then
+        if (known) base[index] = copy;
+        else base.push_back(copy);
+        pass.Last = view;
+        pass.Any = true;
+    }
+    base.resize(static_cast<size_t>(MessageCount));
+}
+
+// Another run of this user (or something else) has written the file since:
+// merged copy by copy against the base. A copy the file has beyond the base
+// joins; a base copy the file lacks was deleted (or changed) there and
+// leaves the ring, unless this run changed it; a copy both still hold keeps
+// this run's changes and takes the other's: flags letter by letter, and
+// Recipients and CopiedBy. Keep, when given, is told when its message left.
+void Merge(LoadPass& pass, MessageRef* keep) {
+    std::vector<StoredCopy>& base = LastSeen.Base;
+    std::vector<StoredCopy> file;
+    {
+        MailboxReader reader(pass.Data);
+        MessageView view;
+        while (reader.Next(view)) file.push_back(StoredCopyOf(view));
+    }
+    // Which message of the ring stands for each base copy still.
+    std::vector<MessageRef> held(base.size(), Messages.end());
+    std::vector<bool> holds(base.size(), false);
+    for (MessageRef m = Messages.begin(); m != Messages.end(); ++m) {
+        long at = m->FileCopy;
+        m->FileCopy = Message::NoFileCopy;
+        if (at >= 0 && at < static_cast<long>(base.size()) && !holds[at] && StillTheSame(*m, base[at])) {
+            held[at] = m;
+            holds[at] = true;
+        }
+    }
+    Pairing pairs = PairCopies(base, file, holds);
+    // A file that holds none of the messages last seen here is a new
+    // mailbox (the old one removed, by the supervisor's Kill or by hand):
+    // every message of the ring is written again.
+    bool unrelated = !base.empty();
+    for (long partner : pairs.OfBase) unrelated &= partner == Pairing::NoPartner;
+
+    std::vector<MessageRef> inFile(file.size(), Messages.end());
+    for (size_t i = 0; i < base.size(); ++i) {
+        MessageRef m = held[i];
+        if (m == Messages.end()) continue;
+        long j = pairs.OfBase[i];
+        if (j != Pairing::NoPartner) {
+            bool unread = m->Flags.Has('U');
+            m->Flags = m->Flags.MergedWith(base[i].Flags, file[j].Flags);
+            UnreadCount += static_cast<long>(m->Flags.Has('U')) - static_cast<long>(unread);
+            m->FileCopy = j;
+            inFile[j] = m;
+        } else if (!unrelated) {
+            if (keep && m == *keep) *keep = Messages.end();
+            if (m->Flags.Has('U')) --UnreadCount;
+            RemoveMessage(m);
+        }
+    }
+
+    MailboxReader reader(pass.Data);
+    MessageView view;
+    Message message;
+    for (size_t j = 0; j < file.size() && reader.Next(view, pairs.OfFile[j] == Pairing::NoPartner ? &message : nullptr);
+         ++j) {
+        ++MessageCount;
+        long i = pairs.OfFile[j];
+        if (i == Pairing::NoPartner) {
+            file[j] = pass.Take(std::move(message), file[j], static_cast<long>(j));
+        } else if (inFile[j] != Messages.end() && file[j].Addressing != base[i].Addressing) {
+            inFile[j]->Recipients = view.Recipients;
+            inFile[j]->CopiedBy = view.CopiedBy;
+        }
+        pass.Last = view;
+        pass.Any = true;
+    }
+    base = std::move(file);
+}
+
+// LoadMailbox; when Keep is given, its message stays current, and Keep
+// becomes Messages.end() when another run's deletion took it out.
+void Load(long skip, MessageRef* keep) {
+    OpenMailbox();
+    // Skipping by count is right only while nothing but appends has happened
+    // since this run last saw the file; otherwise the file is merged.
+    Reading file = ReadForLoad(skip);
+    if (!LastSeen.Seen) ForgetBase();
+    MessageCount = file.CountBefore;
+    LoadPass pass{KeepForRun(std::move(file.Data))};
+    if (file.Merge)
+        Merge(pass, keep);
+    else
+        ReadOn(pass, skip);
+    Remember(file.Id, file.Offset + pass.Data.size(),
+             pass.Any ? std::string_view(pass.Data).substr(pass.Last.Begin) : std::string_view(),
+             !pass.Any || pass.Last.Complete, MessageCount);
+    if (!pass.Taken) LoadBuffers.pop_back();   // nothing of it is in the ring
+    if (keep && *keep != Messages.end()) CurrentMessage = *keep;
+
+    frame::ApplyAttrSpec("-a+rh", Path());
+    // After a merge the ring holds what the file lacks: the next save writes it.
+    MailboxChanged = file.Merge;
 }
 
 } // namespace
@@ -150,41 +292,27 @@ void OpenMailbox() {
     if (int again = platform::TryOpenForReading(Path())) platform::RaiseIoFailure(again, Path());
 }
 
-void LoadMailbox(long skip) {
-    OpenMailbox();
-    // Skipping by count is right only while nothing but appends has happened
-    // since this run last saw the file. Otherwise every message this run has
-    // not held before joins the ring, and nothing of the ring is dropped.
-    Reading file = ReadForLoad(skip);
-    MessageCount = file.CountBefore;
-    const std::string& data = KeepForRun(std::move(file.Data));
+void LoadMailbox(long skip) { Load(skip, nullptr); }
 
-    AgeRule age(datetime::Today());
-    std::vector<MessageIdentity> seen;
-    IdentityCounts copies;   // of each message so far, when merging
-    MailboxReader reader(data);
-    MessageView view, last;
-    Message message;
-    bool any = false, taken = false;
-    // Only a message that may join the ring is built: when merging, any.
-    while (reader.Next(view, file.Merge || MessageCount >= skip ? &message : nullptr)) {
-        ++MessageCount;
-        seen.push_back(view.Identity);
-        // A copy beyond those this run has held is new; one within them was
-        // loaded (and perhaps deleted) by this run.
-        bool take = file.Merge ? ++copies[view.Identity] > LastSeen.Known.Copies(view.Identity) : MessageCount > skip;
-        if (take) TakeIntoRing(std::move(message), age);
-        taken |= take;
-        last = view;
-        any = true;
+LetterClaim ClaimLetters(std::string_view letters) {
+    LetterClaim claim;
+    if (!HasCurrent()) return claim;
+    MessageRef shown = CurrentMessage;
+    const bool pending = MailboxChanged;   // a change not yet saved stays to be saved
+    Load(MessageCount, &shown);
+    MailboxChanged |= pending;
+    if (shown == Messages.end()) {
+        claim.Gone = true;
+        return claim;
     }
-    Remember(file.Id, file.Offset + data.size(), any ? std::string_view(data).substr(last.Begin) : std::string_view(),
-             !any || last.Complete, MessageCount, std::move(seen));
-    if (!taken) LoadBuffers.pop_back();   // nothing of it is in the ring
-
-    frame::ApplyAttrSpec("-a+rh", Path());
-    // After a merge the ring holds what the file lacks: the next save writes it.
-    MailboxChanged = file.Merge;
+    for (char letter : letters)
+        if (shown->Flags.Has(letter)) {
+            claim.Taken.Add(letter);
+            shown->Flags.Remove(letter);
+        }
+    if (!claim.Taken.Empty()) RewriteMailbox();
+    CurrentMessage = shown;
+    return claim;
 }
 
 void RewriteMailbox(RewriteUse use) {
@@ -201,7 +329,7 @@ bool TryRewriteMailbox(RewriteUse use) {
     platform::FileReplacement file;
     file.Begin(Path(), RewriteTempPath());
     BlockOutput out(file);
-    std::vector<MessageIdentity> written;
+    std::vector<StoredCopy> written;
     std::string lastBytes;
     bool lastComplete = true;
     MessageCount = 0;
@@ -221,9 +349,11 @@ bool TryRewriteMailbox(RewriteUse use) {
                 MailboxReader reader(std::string_view(text).substr(begin));
                 MessageView view;
                 if (reader.Next(view)) {
-                    written.push_back(view.Identity);
+                    written.push_back(StoredCopyOf(view));
                     lastBytes.assign(reader.Data().substr(view.Begin));
                     lastComplete = view.Complete;
+                } else {
+                    written.emplace_back();   // keeps the places in step
                 }
             } else if (std::string_view kept = WriteMessageUpToKeptLines(text); !kept.empty()) {
                 out.Kept(kept);
@@ -237,12 +367,22 @@ bool TryRewriteMailbox(RewriteUse use) {
 
     if (file.Finish(SetRestingAttributes)) return false;
 
-    if (!goesOn)
+    if (!goesOn) {
         LastSeen.Seen = false;   // the run ends: nothing will look at the file again
-    else if (auto id = platform::IdOf(Path()))
-        Remember(*id, out.Written(), lastBytes, lastComplete, MessageCount, std::move(written));
-    else
+    } else if (auto id = platform::IdOf(Path())) {
+        Remember(*id, out.Written(), lastBytes, lastComplete, MessageCount);
+        // What was written is the base now, each message of the ring at its
+        // place in the file.
+        LastSeen.Base = std::move(written);
+        long place = 0;
+        if (HasCurrent())
+            for (MessageRef m = NextOf(CurrentMessage);; m = NextOf(m)) {
+                m->FileCopy = place++;
+                if (m == CurrentMessage) break;
+            }
+    } else {
         LastSeen.Seen = false;
+    }
     MailboxChanged = false;
     return true;
 }

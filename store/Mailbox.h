@@ -26,9 +26,25 @@ std::string_view WriteMessageUpToKeptLines(std::string& f);
 // and hidden) only when it does not exist; code 1 otherwise.
 void OpenMailbox();
 // Reads the mailbox into the ring: the first Skip messages are only counted
-// while the file is the one last seen plus appends; after any other change
-// every message this run has not held before is added instead.
+// while the file is the one last seen plus appends. After any other change
+// (another run of this user wrote it) the file is merged, message by
+// message, against the file as this run last loaded or wrote it: what the
+// file has beyond that joins the ring, what it lacks leaves the ring unless
+// this run changed it, and flags either run took off stay off.
 void LoadMailbox(long skip);
+
+// What a message does when first seen (a receipt, a read notice, a file
+// offered) must happen once, however many runs of the user show it. Under
+// the caller's lock: merges what other runs wrote, keeping the current
+// message current; when it still stands and carries any of Letters, takes
+// them off it and rewrites the mailbox, so that any other run finds them
+// gone. Taken: the letters this run is to act on; Gone: another run deleted
+// the message, which has left the ring.
+struct LetterClaim {
+    MessageFlags Taken;
+    bool Gone = false;
+};
+LetterClaim ClaimLetters(std::string_view letters);
 // Whether the run goes on after a rewrite: at its end nothing is kept of
 // what was written.
 enum class RewriteUse { RunGoesOn, RunEnds };

@@ -130,7 +130,6 @@ bool MailboxReader::Next(MessageView& view, Message* message) {
     identity.Field(view.From);
     identity.Field(view.DateStamp);
     identity.Field(view.Subject);
-    identity.Field(view.TransferField);
     size_t bodyBegin = pos_;
     size_t bodyEnd = pos_;
     while (pos_ < data_.size()) {

@@ -5,9 +5,10 @@
 // tells appends (read on by count) from replacements (merged by identity).
 
 #include <string>
+#include <vector>
 
 #include "platform/Files.h"
-#include "store/MessageIdentity.h"
+#include "store/StoredCopies.h"
 
 namespace store {
 
@@ -17,10 +18,9 @@ struct MailboxRecord {
     std::string LastBytes;     // the file's last message up to its end
     bool LastComplete = true;  // that message had its end line
     long Count = 0;            // messages in the file
-    // For each message, the most copies of it this run has held in one file
-    // or written: a copy beyond that number in a replaced file is new, one
-    // within it was loaded (and perhaps deleted) by this run.
-    KnownMessages Known;
+    // Every message of the file, in its order: what a replaced file is
+    // merged against. A message of the ring names its entry (FileCopy).
+    std::vector<StoredCopy> Base;
 };
 
 inline MailboxRecord LastSeen;

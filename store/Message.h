@@ -34,6 +34,14 @@ public:
             if (Has(c)) s += c;
         return s;
     }
+    // These letters, with every letter that Theirs changed against Base
+    // taken from Theirs: what two runs that each changed some make of them.
+    MessageFlags MergedWith(MessageFlags base, MessageFlags theirs) const {
+        uint32_t changed = base.bits_ ^ theirs.bits_;
+        MessageFlags merged;
+        merged.bits_ = (bits_ & ~changed) | (theirs.bits_ & changed);
+        return merged;
+    }
     bool operator==(const MessageFlags&) const = default;
 private:
     static uint32_t bit(char letter) {
@@ -94,7 +102,16 @@ struct Message {
     std::string TransferField;   // 25
     std::string DateStamp;       // 29
     MessageBody Body;
-    bool operator==(const Message&) const = default;
+    // Which message of the file, as this run last loaded or wrote it, this
+    // one was then (its place there), or NoFileCopy for one this run made
+    // since. Bookkeeping of the run, not part of the message.
+    long FileCopy = NoFileCopy;
+    static constexpr long NoFileCopy = -1;
+    bool operator==(const Message& other) const {
+        return From == other.From && CopiedBy == other.CopiedBy && Recipients == other.Recipients &&
+               Flags == other.Flags && Subject == other.Subject && TransferField == other.TransferField &&
+               DateStamp == other.DateStamp && Body == other.Body;
+    }
 };
 
 } // namespace store

@@ -1,15 +1,13 @@
 #pragma once
 // Which stored messages are the same message: the same From, DateStamp,
-// Subject, TransferField and body. Flags, Recipients and CopiedBy are left
-// out, since they change as a run works on a message.
+// Subject and body (the transfer field is compared on its own, as it leaves
+// the file with the T flag). Flags, Recipients and CopiedBy are left out,
+// since they change as a run works on a message.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-#include <unordered_map>
-#include <utility>
-#include <vector>
 
 namespace store {
 
@@ -23,22 +21,6 @@ struct MessageIdentity {
 
 struct MessageIdentityHash {
     size_t operator()(const MessageIdentity& id) const { return static_cast<size_t>(id.A ^ (id.B << 1)); }
-};
-
-// How many copies of each message.
-using IdentityCounts = std::unordered_map<MessageIdentity, long, MessageIdentityHash>;
-
-// For each message, the most copies of it seen at one time, kept sorted so
-// that a whole file's messages join it in one pass.
-class KnownMessages {
-public:
-    long Copies(const MessageIdentity& id) const;
-    // Raises each message's number to its copies among Seen (any order).
-    void Raise(std::vector<MessageIdentity> seen);
-    size_t Size() const { return counts_.size(); }
-
-private:
-    std::vector<std::pair<MessageIdentity, long>> counts_;
 };
 
 // Builds the digest from the fields in order. Four independent

@@ -35,10 +35,12 @@ void NewMessage() {
 }
 
 void DeleteCurrentMessage() {
-    if (!HasCurrent()) return;
-    MessageRef next = OnlyOne() ? Messages.end() : NextOf(CurrentMessage);
-    Messages.erase(CurrentMessage);
-    CurrentMessage = next;
+    if (HasCurrent()) RemoveMessage(CurrentMessage);
+}
+
+void RemoveMessage(MessageRef m) {
+    if (m == CurrentMessage) CurrentMessage = OnlyOne() ? Messages.end() : NextOf(m);
+    Messages.erase(m);
 }
 
 void FreeLines(LineList& head) { head.clear(); }

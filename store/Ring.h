@@ -40,6 +40,9 @@ void NewMessage();
 // Frees the current message with its lines; its successor becomes current
 // (none if alone).
 void DeleteCurrentMessage();
+// Frees M, wherever it stands; when it was current, its successor becomes
+// current (none if alone).
+void RemoveMessage(MessageRef m);
 void FreeLines(LineList& head);
 
 // Empties the ring, its load buffers and the counters (start of run, tests).

@@ -245,7 +245,8 @@ check "end lock held: all three kept" subjects_are_set "$BOX" M1 M2 M3
 
 # A lets the lock go during B's second attempt (A leaves the notice, loads
 # the arrival and reads on): B saves its deletion and ends. A, who still
-# holds M2, writes it back when it ends: nothing is lost, nothing doubled.
+# holds M2, lets it go too when it ends: B's deletion stands, nothing is
+# doubled.
 rm -f "$BOX.LOK"
 end_lock_race freed
 check "end lock freed: B still trying" eval "! tmux_screen bfreed | grep -q 'Unable to write'"
@@ -253,7 +254,7 @@ tmux_keys afreed x
 check "end lock freed: B saves and ends" tmux_exit bfreed 0
 check "end lock freed: B's deletion saved" subjects_are_set "$BOX" M1 M3
 check "end lock freed: A ends" quit_session afreed
-check "end lock freed: A's ring written back" subjects_are_set "$BOX" M1 M2 M3
+check "end lock freed: B's deletion stands" subjects_are_set "$BOX" M1 M3
 check "end lock freed: no lock left" [ ! -e "$BOX.LOK" ]
 check "end lock freed: attributes at rest" rest_attrs_right "$BOX"
 

@@ -92,7 +92,7 @@ done
 
 # --- several runs of one user ------------------------------------------------
 # Two sessions of FRED and ANN's sends interleaved: no message is lost, and
-# none that arrived is doubled.
+# none that arrived is doubled, and what one deleted stays deleted.
 {
     message "ANN FRED" "$TODAY" "" "R1" "Old one"
     message "BOB FRED" "$TODAY" "" "R2" "Old two"
@@ -116,7 +116,7 @@ tmux_keys two n
 check "two: moved" tmux_wait two "Old one"
 tmux_keys two " "
 check "two: its save keeps what one wrote and what arrived" \
-    wait_until eval 'grep -q Fourth "$BOX" && [ "$(subject_count "$BOX" R2)" -eq 1 ]'
+    wait_until eval 'grep -q Fourth "$BOX" && [ "$(subject_count "$BOX" R2)" -eq 0 ]'
 send Fifth
 check "one: ends" quit_session one
 send Sixth
@@ -124,8 +124,8 @@ check "two: ends" quit_session two
 for body in "Old one" Third Fourth Fifth Sixth; do
     check "several runs: [$body] once" [ "$(grep -c "^$body"$'\r$' "$BOX")" -eq 1 ]
 done
-# One deleted R2, the other still held it: it may come back, never twice.
-check "several runs: R2 at most once" [ "$(subject_count "$BOX" R2)" -le 1 ]
+# One deleted R2 while the other still held it: it stays deleted.
+check "several runs: R2 stays deleted" [ "$(subject_count "$BOX" R2)" -eq 0 ]
 check "several runs: attributes at rest" rest_attrs_right "$BOX"
 check "several runs: no lock left" [ ! -e "$BOX.LOK" ]
 

@@ -9,6 +9,7 @@
 #include "platform/Headless.h"
 #include "platform/TermIo.h"
 #include "screen/MessageView.h"
+#include "store/Mailbox.h"
 
 namespace screen::test {
 namespace {
@@ -130,6 +131,51 @@ INSTANTIATE_TEST_SUITE_P(
                       BarCase{"Empty", "", 3, 0, 0},
                       BarCase{"OneSpace", " ", 3, 0, 0}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// Another run of the user has written the mailbox since this run loaded it:
+// a receipt it sent, or a message it deleted, is not acted on again here.
+class SecondRunTest : public MessageViewTest {
+protected:
+    void SetUp() override {
+        MessageViewTest::SetUp();
+        testsupport::WriteFile(frame::MailDir + "JIM", "");   // where a receipt would go
+        testsupport::WriteFile(frame::MailboxPath, store::FormatMessage(Recorded) + store::FormatMessage(Plain));
+        store::LoadMailbox(0);
+        store::CurrentMessage = store::Messages.begin();   // the recorded one
+    }
+    // Replaces the mailbox, as the other run's rewrite does.
+    static void OtherRunWrites(const std::string& data) {
+        testsupport::WriteFile(frame::MailboxPath + ".other", data);
+        ASSERT_EQ(::rename((frame::MailboxPath + ".other").c_str(), frame::MailboxPath.c_str()), 0);
+    }
+    static std::string Receipts() { return testsupport::ReadFile(frame::MailDir + "JIM"); }
+    store::Message Recorded = Spec().Subject("recorded").Flags("RU").Built();
+    store::Message Plain = Spec().Subject("plain").Built();
+};
+
+TEST_F(SecondRunTest, TheFirstRunToShowARecordedMessageSendsTheReceipt) {
+    EXPECT_TRUE(ShowMessage());
+    EXPECT_NE(Receipts().find("received at above time and date"), std::string::npos);
+    EXPECT_EQ(testsupport::ReadFile(frame::MailboxPath).find("RUV"), std::string::npos) << "R is off in the file";
+}
+
+TEST_F(SecondRunTest, AReceiptTheOtherRunSentIsNotSentAgain) {
+    store::Message sent = Recorded;
+    sent.Flags.Remove('R');
+    OtherRunWrites(store::FormatMessage(Plain) + store::FormatMessage(sent));
+    EXPECT_TRUE(ShowMessage());
+    EXPECT_EQ(store::Current().Subject, "recorded");
+    EXPECT_EQ(Receipts(), "");
+    EXPECT_FALSE(store::Current().Flags.Has('R'));
+}
+
+TEST_F(SecondRunTest, AMessageTheOtherRunDeletedIsPassedBy) {
+    OtherRunWrites(store::FormatMessage(Plain));
+    EXPECT_TRUE(ShowMessage());
+    EXPECT_EQ(store::Current().Subject, "plain");
+    EXPECT_EQ(store::Messages.size(), 1u);
+    EXPECT_EQ(Receipts(), "");
+}
 
 TEST_F(MessageViewTest, MonochromeDrawsHeaderReversedAndBodyNormal) {
     platform::TheScreen().SetVideoMode(7);

@@ -8,6 +8,7 @@
 #include "StoreTestSupport.h"
 #include "platform/Files.h"
 #include "store/Mailbox.h"
+#include "store/MailboxReader.h"
 #include "store/Ring.h"
 
 namespace {
@@ -53,10 +54,11 @@ TEST_F(SeveralRuns, MailArrivingAfterAnotherRunRewroteIsNotLost) {
     });
     Deliver(Msg("m3", {}, "U"));   // two messages again: skipping two would lose m3
     store::RewriteMailbox();
-    EXPECT_EQ(FileSorted(), (Subjects{"m1", "m2", "m3"}));
+    // B's deletion stands.
+    EXPECT_EQ(FileSorted(), (Subjects{"m2", "m3"}));
     EXPECT_EQ(store::Current().Subject, "m3");
     EXPECT_EQ(store::UnreadCount, 1);
-    EXPECT_EQ(store::MessageCount, 3);
+    EXPECT_EQ(store::MessageCount, 2);
 }
 
 TEST_F(SeveralRuns, WhatThisRunDeletedStaysDeleted) {
@@ -138,10 +140,10 @@ TEST_F(SeveralRuns, AFileRewrittenInPlaceIsMerged) {
     WriteBox(Stored({Msg("m1"), Msg("m2")}));
     store::LoadMailbox(0);
     // Same file, same length, another last message: skipping by count
-    // would take it for the old one and lose m9.
+    // would take it for the old one and lose m9; m1 was deleted there.
     WriteBox(Stored({Msg("m2"), Msg("m9")}));
     store::RewriteMailbox();
-    EXPECT_EQ(FileSorted(), (Subjects{"m1", "m2", "m9"}));
+    EXPECT_EQ(FileSorted(), (Subjects{"m2", "m9"}));
 }
 
 // A message torn by a failed append swallows the next append's lines: the
@@ -177,6 +179,65 @@ TEST_F(SeveralRuns, ChangeSinceLastSeen) {
     EXPECT_FALSE(store::MailboxReplacedSinceLastSeen());
     ASSERT_EQ(platform::RemoveFile(Box()), 0);
     EXPECT_TRUE(store::MailboxReplacedSinceLastSeen());
+}
+
+// A message this run wrote that the writer had to change (a line feed in a
+// field, a line longer than 80 columns, a line of one form feed) is still
+// the message the other run deleted.
+TEST_F(SeveralRuns, AMessageTheWriterChangedIsStillTheOneDeletedThere) {
+    WriteBox(Stored({Msg("m1")}));
+    store::LoadMailbox(0);
+    store::NewMessage();
+    store::Current() = Msg("odd\nsubject", {std::string(100, 'x'), "\f", "end"}, "", "FRED");
+    store::RewriteMailbox();
+    AsOther([&] {
+        store::LoadMailbox(0);
+        MakeCurrent("odd subject");
+        store::DeleteCurrentMessage();
+        store::RewriteMailbox();
+    });
+    store::RewriteMailbox();
+    EXPECT_EQ(FileSubjects(ReadBox()), (Subjects{"m1"}));
+    EXPECT_EQ(store::Messages.size(), 1u);
+}
+
+// The letters that act on a first view are taken off in the file by the
+// first run to show the message; the other finds them gone.
+TEST_F(SeveralRuns, ALetterIsClaimedByOneRunOnly) {
+    WriteBox(Stored({Msg("m1", {}, "IRU"), Msg("m2")}));
+    store::LoadMailbox(0);
+    AsOther([&] { store::LoadMailbox(0); });
+    Deliver(Msg("m3"));
+    MakeCurrent("m1");
+    store::LetterClaim mine = store::ClaimLetters("IRT");
+    EXPECT_EQ(mine.Taken.Letters(), "IR");
+    EXPECT_FALSE(mine.Gone);
+    EXPECT_EQ(store::Current().Subject, "m1");   // not the arrival the claim read in
+    EXPECT_EQ(store::Current().Flags.Letters(), "U");
+    EXPECT_EQ(Sorted(storetest::RingSubjects()), (Subjects{"m1", "m2", "m3"}));
+    EXPECT_EQ(storetest::Describe(store::ParseMailbox(ReadBox())).size(), 3u);
+    AsOther([&] {
+        MakeCurrent("m1");
+        store::LetterClaim theirs = store::ClaimLetters("IRT");
+        EXPECT_TRUE(theirs.Taken.Empty());
+        EXPECT_FALSE(theirs.Gone);
+        EXPECT_EQ(store::Current().Flags.Letters(), "U");
+        // This run deletes m2 and writes.
+        MakeCurrent("m2");
+        store::DeleteCurrentMessage();
+        store::RewriteMailbox();
+    });
+    MakeCurrent("m2");
+    store::LetterClaim gone = store::ClaimLetters("IRT");
+    EXPECT_TRUE(gone.Gone);
+    EXPECT_EQ(Sorted(storetest::RingSubjects()), (Subjects{"m1", "m3"}));
+    // A claim that finds nothing to take leaves a change not yet saved to
+    // be saved.
+    store::RewriteMailbox();
+    MakeCurrent("m1");
+    store::MailboxChanged = true;
+    EXPECT_TRUE(store::ClaimLetters("IRT").Taken.Empty());
+    EXPECT_TRUE(store::MailboxChanged);
 }
 
 // Attributes this run cannot clear must not count as a change.
