@@ -84,11 +84,24 @@ inline long EnvNumber(const char* name, long fallback) {
     return text && *text ? std::strtol(text, nullptr, 10) : fallback;
 }
 
-// Messages of about 2,200 bytes: headers and 26 body lines of up to 80
-// characters, dated months back so that the age rule runs on every one.
-inline std::string SampleMailbox(long count) {
+// The shape of a sample mailbox's messages.
+struct Sample {
+    const char* Name;
+    long Lines;   // body lines per message
+    enum Width { Short, Full, Mixed } Each;   // about 20, 80, or 50 to 80 characters
+};
+// Messages of 3 short lines (about 150 bytes) and of 20 full lines of 80
+// characters (about 1,750 bytes): the two ends of what mailboxes hold.
+inline constexpr Sample ShortMessages{"3 short lines", 3, Sample::Short};
+inline constexpr Sample FullMessages{"20 full lines", 20, Sample::Full};
+// The sample of the store benchmark: 26 lines of 50 to 80 characters.
+inline constexpr Sample MixedMessages{"26 lines", 26, Sample::Mixed};
+
+// Count messages of the sample's shape, dated months back so that the age
+// rule runs on every one.
+inline std::string SampleMailbox(long count, const Sample& sample = MixedMessages) {
     std::string data;
-    data.reserve(static_cast<size_t>(count) * 1900);
+    data.reserve(static_cast<size_t>(count) * (90 * sample.Lines + 100));
     for (long i = 0; i < count; ++i) {
         store::Message m;
         m.From = "USER" + std::to_string(i % 97);
@@ -96,11 +109,13 @@ inline std::string SampleMailbox(long count) {
         m.DateStamp = "10:" + std::to_string(10 + i % 50) + " - Monday, " + std::to_string(1 + i % 28) + " Sep 26";
         if (i % 7 == 0) m.Flags.Add('A');
         m.Subject = "Subject of message number " + std::to_string(i);
-        // Lines of at most 80 characters, as the program writes them.
-        for (long line = 0; line < 26; ++line)
-            m.Body.push_back({("Line " + std::to_string(line) + " of message " + std::to_string(i) + ": " +
-                               std::string(50 + (i + line) % 20, static_cast<char>('a' + (line % 26))))
-                                  .substr(0, 80)});
+        for (long line = 0; line < sample.Lines; ++line) {
+            std::string text = "Line " + std::to_string(line) + " of message " + std::to_string(i) + ": ";
+            // Lines of at most 80 characters, as the program writes them.
+            const size_t fill = sample.Each == Sample::Full ? 80 : sample.Each == Sample::Mixed ? 50 + (i + line) % 20 : 0;
+            text += std::string(fill, static_cast<char>('a' + line % 26));
+            m.Body.push_back({text.substr(0, 80)});
+        }
         data += store::FormatMessage(m);
     }
     return data;

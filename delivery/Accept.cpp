@@ -14,6 +14,7 @@
 #include "netware/NetWare.h"
 #include "platform/BlockIo.h"
 #include "platform/DosAttrib.h"
+#include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/PendingFile.h"
 #include "platform/Privilege.h"
@@ -23,13 +24,19 @@
 namespace delivery {
 namespace {
 
-std::string StatusText(int code) {
+// NotMade: why no new file could be begun beside the target (0 when none
+// was tried): a full disk, a quota or a directory the reader may not write
+// must be named, or the reader can only guess at another name.
+std::string StatusText(int code, int notMade) {
     switch (code) {
     case -1: return "- press ENTER to accept.";
     case 0: return "already exists.  Press ENTER to overwrite it.";
     case 6: return "- no name given.";
     // A name that is free but where no file could be made.
-    case 2: if (LastOpenFailure() == ENOENT) return "- error opening file."; [[fallthrough]];
+    case 2:
+        if (notMade) return "- error opening file. (" + platform::SystemWords(notMade) + ")";
+        if (LastOpenFailure() == ENOENT) return "- error opening file.";
+        [[fallthrough]];
     default: return OpenFailureWords(code, LastOpenFailure());
     }
 }
@@ -67,6 +74,7 @@ void ClearStatusRows(int statusRow) {
 void ChooseTarget(std::string& target, platform::PendingFile& fresh) {
     std::string lastName;
     int code = -1;
+    int notMade = 0;
     const int statusRow = term::WhereY();
     for (;;) {
         ClearStatusRows(statusRow);
@@ -78,11 +86,12 @@ void ChooseTarget(std::string& target, platform::PendingFile& fresh) {
             WriteHighlighted(target);
             term::Write(" ");
             term::Bell();
-            term::Write(StatusText(code));
+            term::Write(StatusText(code, notMade));
             term::ClrEol();
         }
         term::GotoXY(1, statusRow - 2);
         code = AskFileName(target);
+        notMade = 0;
         if (code == 0 && target == lastName) code = 2;   // ENTER twice on a name: overwrite it
         lastName = target;
         if (code != 2) continue;
@@ -91,7 +100,8 @@ void ChooseTarget(std::string& target, platform::PendingFile& fresh) {
         platform::UserRights user;
         platform::FileKind kind = platform::KindOf(target);
         if (kind != platform::FileKind::Missing && kind != platform::FileKind::Regular) continue;
-        if (fresh.Begin(DirectoryOf(target)) == 0) return;
+        notMade = fresh.Begin(DirectoryOf(target));
+        if (notMade == 0) return;
     }
 }
 

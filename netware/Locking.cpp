@@ -169,6 +169,20 @@ void LockWithFile(const std::string& path, bool leaveStale) {
     if (taken.Held) Hold(lockName, HeldLock::InFile(lockName, std::move(taken.Fd)));
 }
 
+// The lock file standing at LockName, judged during the attempts: true,
+// with Taken holding it, when it is now this run's. Stands: whether a lock
+// file that may be judged stands there at all.
+bool TakeStanding(const std::string& lockName, bool leaveStale, bool quiet, LockFileHold& taken,
+                  bool* stands = nullptr) {
+    platform::DenyAllOpen opened = platform::OpenLockDenyAll(lockName);
+    if (stands) *stands = opened.Result != platform::DenyAll::Failed;
+    if (opened.Result != platform::DenyAll::Opened || !TakeOver(opened.Fd.get(), lockName, leaveStale, false, quiet))
+        return false;
+    taken.Held = true;
+    taken.Fd = std::move(opened.Fd);
+    return true;
+}
+
 } // namespace
 
 LockFileHold TakeLockFile(const std::string& lockName, bool leaveStale, bool quiet) {
@@ -185,18 +199,19 @@ LockFileHold TakeLockFile(const std::string& lockName, bool leaveStale, bool qui
         case platform::LockCreate::Final:
             taken.Cause = created.Err;
             return taken;
-        case platform::LockCreate::Exists: {
-            platform::DenyAllOpen opened = platform::OpenLockDenyAll(lockName);
-            if (opened.Result == platform::DenyAll::Opened &&
-                TakeOver(opened.Fd.get(), lockName, leaveStale, false, quiet)) {
-                taken.Held = true;
-                taken.Fd = std::move(opened.Fd);
-                return taken;
-            }
+        case platform::LockCreate::Exists:
+            if (TakeStanding(lockName, leaveStale, quiet, taken)) return taken;
             break;
-        }
         case platform::LockCreate::Failed:
-            if (platform::LockFailureIsNoRoom(created.Err) && attempt + 1 >= LockAttemptsWithoutRoom) {
+            if (!platform::LockFailureIsNoRoom(created.Err)) break;
+            // No room for a new lock file; one that stands at the lock's
+            // name needs none to be taken over from a run that has ended, or
+            // to be waited for while its holder lives.
+            if (bool stands = false; TakeStanding(lockName, leaveStale, quiet, taken, &stands) || stands) {
+                if (taken.Held) return taken;
+                break;
+            }
+            if (attempt + 1 >= LockAttemptsWithoutRoom) {
                 taken.Cause = created.Err;
                 return taken;
             }

@@ -90,23 +90,21 @@ ReadResult ReadWholeOnce(const std::string& path) {
     result.Id = IdFromStat(st);
     // Read straight into the result, one byte beyond the size the file had,
     // so that a file that grew meanwhile is noticed and read on.
-    std::string& data = result.Data;
-    size_t have = 0;
-    data.resize(static_cast<size_t>(st.st_size) + 1);
+    FileBytes& data = result.Data;
+    data = FileBytes(static_cast<size_t>(st.st_size) + 1);
     for (;;) {
-        if (have == data.size()) data.resize(data.size() + data.size() / 2 + 65536);
-        ssize_t n = ::read(fd.get(), data.data() + have, data.size() - have);
+        if (data.size() == data.capacity()) data.Reserve(data.capacity() + data.capacity() / 2 + 65536);
+        ssize_t n = ::read(fd.get(), data.data() + data.size(), data.capacity() - data.size());
         if (n < 0) {
             if (errno == EINTR) continue;
             result.Error = errno;
-            data.clear();
+            data = {};
             return result;
         }
         if (n == 0) break;
-        have += static_cast<size_t>(n);
+        data.SetSize(data.size() + static_cast<size_t>(n));
     }
-    data.resize(have);
-    result.Id.Size = have;
+    result.Id.Size = data.size();
     return result;
 }
 
@@ -274,7 +272,7 @@ int ReplaceFile(const std::string& path, const std::string& tempPath, std::strin
     return file.Finish(beforeRename, ctx);
 }
 
-std::optional<std::string> ReadRange(const std::string& path, uint64_t offset, uint64_t count, const FileId& of) {
+std::optional<FileBytes> ReadRange(const std::string& path, uint64_t offset, uint64_t count, const FileId& of) {
     // Only from the file the caller looked at: another that has taken its
     // name meanwhile (another host's rewrite) is another version, and its
     // bytes at this offset would be joined to what the caller read before.
@@ -283,7 +281,8 @@ std::optional<std::string> ReadRange(const std::string& path, uint64_t offset, u
     if (OpenRegularForReading(path, fd, st)) return std::nullopt;
     if (static_cast<uint64_t>(st.st_dev) != of.Device || static_cast<uint64_t>(st.st_ino) != of.Inode)
         return std::nullopt;
-    std::string data(static_cast<size_t>(count), '\0');
+    FileBytes data(static_cast<size_t>(count));
+    data.SetSize(static_cast<size_t>(count));
     size_t done = 0;
     while (done < count) {
         ssize_t n = ::pread(fd.get(), data.data() + done, count - done, static_cast<off_t>(offset + done));

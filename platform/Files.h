@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/FileBytes.h"
+
 namespace platform {
 
 struct FileId {
@@ -20,7 +22,7 @@ struct FileId {
 
 struct ReadResult {
     int Error = 0;           // 0 when the file was read
-    std::string Data;
+    FileBytes Data;
     FileId Id;
 };
 
@@ -88,7 +90,7 @@ private:
 // Count bytes from Offset of the file Of (for change detection and reading
 // appends); nullopt when the name no longer holds that file (replaced, or
 // ESTALE from another host's replacement), and the caller reads it whole.
-std::optional<std::string> ReadRange(const std::string& path, uint64_t offset, uint64_t count, const FileId& of);
+std::optional<FileBytes> ReadRange(const std::string& path, uint64_t offset, uint64_t count, const FileId& of);
 
 int RemoveFile(const std::string& path);
 int RenameFile(const std::string& from, const std::string& to);

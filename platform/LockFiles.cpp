@@ -119,7 +119,10 @@ Prepared Prepare(const std::string& dir, std::string_view contents, bool unnamed
         file.Err = 0;
         return file;
     }
-    WriteLockBytes(file.Fd.get(), contents);
+    // Made by this very call, unnamed or under a name just made exclusively:
+    // no other name can have been given to it since anyone judged it, which
+    // is what WriteLockBytes looks at first for a file taken over.
+    [[maybe_unused]] ssize_t n = ::pwrite(file.Fd.get(), contents.data(), contents.size(), 0);
     return file;
 }
 
@@ -198,7 +201,7 @@ CreatedLock SwapIn(Prepared& file, const std::string& dir, const std::string& lo
 // does one that cannot be opened to be told.
 UniqueFd FreeLinkedFile(const std::string& lockPath, const struct stat& standing) {
     if (!S_ISREG(standing.st_mode) || standing.st_nlink <= 1) return {};
-    UniqueFd fd(at::Open(lockPath, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    UniqueFd fd = OpenToFlock(lockPath);
     struct stat opened {};
     if (!fd || ::fstat(fd.get(), &opened) != 0 || !SameFile(opened, standing)) return {};
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return {};
@@ -275,17 +278,19 @@ void SweepUniqueLockFiles(const std::string& lockPath) {
             continue;
         }
         if (S_ISREG(st.st_mode)) {
-            // A run that is still making its lock holds the flock. Opened
-            // for writing where the file allows: NFS keeps flock as a lock
-            // the server holds, which a file opened only for reading cannot
-            // take exclusively.
-            const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-            UniqueFd fd(at::Open(path, O_RDWR | flags));
-            if (!fd && errno == EACCES) fd.reset(at::Open(path, O_RDONLY | flags));
+            // A run that is still making its lock holds the flock.
+            UniqueFd fd = OpenToFlock(path);
             if (!fd || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || !Names(path, fd.get())) continue;
         }
         at::Unlink(path);
     }
+}
+
+UniqueFd OpenToFlock(const std::string& path) {
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    UniqueFd fd(at::Open(path, O_RDWR | flags));
+    if (!fd && errno == EACCES) fd.reset(at::Open(path, O_RDONLY | flags));
+    return fd;
 }
 
 const std::string& BootId() {

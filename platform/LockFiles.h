@@ -47,6 +47,12 @@ CreatedLock CreateLockFile(const std::string& lockPath, std::string_view content
 // making a lock left behind: older than a minute, and not flocked.
 void SweepUniqueLockFiles(const std::string& lockPath);
 
+// Opens Path (never through a link, never blocking) so that an exclusive
+// flock can be asked of it: for writing where the file allows, as NFS keeps
+// flock as a lock the server holds, which a file opened only for reading
+// cannot take exclusively; for reading otherwise. Nothing is written.
+UniqueFd OpenToFlock(const std::string& path);
+
 // What tells this kernel's runs apart from those of another host or of an
 // earlier boot: the kernel's boot id (empty when it cannot be read).
 const std::string& BootId();

@@ -10,6 +10,7 @@
 
 #include "platform/Directory.h"
 #include "platform/Faults.h"
+#include "platform/LockFiles.h"
 #include "platform/MailDirAt.h"
 #include "platform/WriteAll.h"
 
@@ -132,7 +133,7 @@ void SweepPendingFiles(const std::string& directory) {
         struct stat st {};
         if (at::Stat(path, st, false) != 0 || !S_ISREG(st.st_mode) || now - st.st_mtime < SweepAge) continue;
         // A live writer holds the flock.
-        UniqueFd fd(at::Open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        UniqueFd fd = OpenToFlock(path);
         if (!fd || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || !Names(path, fd.get())) continue;
         at::Unlink(path);
     }

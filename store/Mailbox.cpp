@@ -36,7 +36,7 @@ const std::string& Path() { return frame::MailboxPath; }
 // since this run last saw it, just the part from its last message on.
 struct Reading {
     platform::FileId Id;
-    std::string Data;
+    platform::FileBytes Data;
     uint64_t Offset = 0;    // where Data starts in the file
     long CountBefore = 0;   // messages of the file before Data
     bool Merge = false;     // the file is not the one last seen plus appends
@@ -115,9 +115,9 @@ void TakeIntoRing(Message&& message, AgeRule& age) {
 }
 
 // The load's bytes, where the messages it takes keep their lines.
-const std::string& KeepForRun(std::string&& data) {
-    LoadBuffers.push_back(std::make_unique<const std::string>(std::move(data)));
-    return *LoadBuffers.back();
+std::string_view KeepForRun(platform::FileBytes&& data) {
+    LoadBuffers.push_back(std::move(data));
+    return LoadBuffers.back().View();
 }
 
 void SetRestingAttributes(const std::string& temp, void*) {
@@ -132,8 +132,8 @@ void SetRestingAttributes(const std::string& temp, void*) {
 // Where one load stands: the bytes it read, the age rule over the messages
 // it takes, and the last message it read.
 struct LoadPass {
-    explicit LoadPass(const std::string& data) : Data(data) {}
-    const std::string& Data;
+    explicit LoadPass(std::string_view data) : Data(data) {}
+    std::string_view Data;
     AgeRule Age{datetime::Today()};
     MessageView Last;
     bool Any = false;
@@ -150,10 +150,18 @@ struct LoadPass {
     }
 };
 
+// Fewer bytes than a message as written takes with its header lines alone,
+// so that the base's room for a load is rarely outgrown.
+constexpr size_t SmallestMessageBytes = 32;
+
 // The file is the one last seen plus appends (or the first seen): the first
 // Skip messages are in memory, the rest join the ring and the base.
 void ReadOn(LoadPass& pass, long skip) {
     std::vector<StoredCopy>& base = LastSeen.Base;
+    // Room for as many messages as the bytes hold at most, as written: only
+    // the part filled becomes resident, and the entries are not moved (a
+    // doubling vector holds them twice for a moment).
+    base.reserve(base.size() + pass.Data.size() / SmallestMessageBytes);
     MailboxReader reader(pass.Data);
     MessageView view;
     Message message;
@@ -256,7 +264,7 @@ void Load(long skip, MessageRef* keep) {
     else
         ReadOn(pass, skip);
     Remember(file.Id, file.Offset + pass.Data.size(),
-             pass.Any ? std::string_view(pass.Data).substr(pass.Last.Begin) : std::string_view(),
+             pass.Any ? pass.Data.substr(pass.Last.Begin) : std::string_view(),
              !pass.Any || pass.Last.Complete, MessageCount);
     if (!pass.Taken) LoadBuffers.pop_back();   // nothing of it is in the ring
     if (keep && *keep != Messages.end()) CurrentMessage = *keep;
@@ -393,7 +401,7 @@ bool MailboxReplacedSinceLastSeen() {
     if (!id || !(*id == LastSeen.Id)) return true;
     size_t tail = LastSeen.LastBytes.size();
     auto bytes = platform::ReadRange(Path(), LastSeen.Id.Size - tail, tail, *id);
-    return !bytes || *bytes != LastSeen.LastBytes;
+    return !bytes || bytes->View() != LastSeen.LastBytes;
 }
 
 void ResetMailboxState() { LastSeen = {}; }

@@ -1,7 +1,10 @@
 #pragma once
 // A message older than 60 days counts as unread again on every load.
 
+#include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "datetime/DateTime.h"
 #include "store/Message.h"
@@ -23,10 +26,16 @@ public:
 private:
     datetime::CalendarDate today_;
     datetime::CalendarDate previous_;
-    // Mailboxes hold runs of messages stamped the same: a stamp equal to the
-    // last one read, whose date came whole from its text, is not read again.
-    std::string lastText_;
-    bool lastWhole_ = false;
+    // Mailboxes hold many messages stamped on the same few days: a date
+    // text once read whole (so not taken from the previous message) is not
+    // read again. Bounded, so that a mailbox of all different dates costs
+    // no more than the reading.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    static constexpr size_t MostKnownDates = 1024;
+    std::unordered_map<std::string, datetime::CalendarDate, TextHash, std::equal_to<>> known_;
 };
 
 } // namespace store

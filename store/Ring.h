@@ -4,15 +4,17 @@
 // ring is its first.
 
 #include <list>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/FileBytes.h"
 #include "store/Message.h"
+#include "store/NodePool.h"
 
 namespace store {
 
-using Ring = std::list<Message>;
+// The nodes come from a pool: a large mailbox has many of them.
+using Ring = std::list<Message, NodePool<Message>>;
 using MessageRef = Ring::iterator;
 
 inline Ring Messages;
@@ -20,7 +22,7 @@ inline MessageRef CurrentMessage = Messages.end();   // end() = none (empty ring
 
 // What the loads of this run read from the mailbox: loaded messages keep
 // their lines there, so the buffers live until the ring is emptied.
-inline std::vector<std::unique_ptr<const std::string>> LoadBuffers;
+inline std::vector<platform::FileBytes> LoadBuffers;
 
 inline long MessageCount = 0;   // messages in the file at the last load or rewrite
 inline long UnreadCount = 0;    // messages in the ring carrying U

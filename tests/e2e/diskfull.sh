@@ -8,7 +8,8 @@
 # the exit codes and messages are the documented ones. Filing a message on a
 # full disk takes back the part it wrote and the run goes on; with no free
 # inode, a lock file that cannot be made is named at once, not taken for a
-# lock held by someone else.
+# lock held by someone else, one left standing by a run that ended is still
+# taken over, and a receive says why it can make no file.
 if [ -z "${DISKFULL_NAMESPACE:-}" ]; then
     if ! unshare --mount --propagation private true 2>/dev/null; then
         echo "skipped: this machine allows no mount namespace, so no small file system can be mounted"
@@ -195,5 +196,25 @@ check "no inode, send: code 1 before any delivery (rc $RC)" [ "$RC" -eq 1 ]
 check "no inode, send: the cause" out_has "Unable to open mailbox file $M2/ANN (cannot create files in $M2: No space left on device)"
 check "no inode: BOB's mailbox untouched" [ ! -s "$M2/BOB" ]
 check "no inode: no lock left" eval '! ls -A "$M2" | grep -q "\.LOK$"'
+
+# A receive into a directory whose file system has no inode left names why
+# no file can be made there, and the reader may name another place.
+head -c 900 /dev/urandom >"$M/0BADC0DF.TMF"
+set_attr "$M/0BADC0DF.TMF" 6
+message "JOE ANN" "$TODAY" TU "File" "0BADC0DF.TMF data.txt" "Take this" >"$M/ANN"
+set_attr "$M/ANN" $((0x23))
+OUT=$(cd "$FILES" && printf '\r\x1b\x1bQ' | MAIL="$M" ID=ann "$MAIL_BIN" 2>&1)
+check "no inode, receive: the cause" out_has "data.txt - error opening file. (No space left on device)"
+check "no inode, receive: nothing made" [ ! -e "$FILES/data.txt" ]
+check "no inode, receive: the transfer copy kept" [ "$(wc -c <"$M/0BADC0DF.TMF")" -eq 900 ]
+# Lock files left by runs that ended half-way stand there already: taking
+# one over needs no new inode, so the send takes both and is delivered.
+rm -f "$FILES/inode0" "$FILES/inode1"
+for box in ANN BOB; do printf 'left by a run that ended half-way: no lock entry\n' >"$M2/$box.LOK"; done
+check "no inode, stale locks: the file system is full of inodes again" eval '! : 2>/dev/null >"$FILES/one-more"'
+OUT=$(cd "$W" && MAIL="$M2" ID=ann "$MAIL_BIN" inode.txt BOB </dev/null 2>&1); RC=$?
+check "no inode, stale locks: the send is delivered (rc $RC)" [ "$RC" -eq 0 ]
+check "no inode, stale locks: BOB has the message" eval '[ "$(grep -c "inode line" "$M2/BOB")" -eq 2 ]'
+check "no inode, stale locks: no lock left" eval '! ls -A "$M2" | grep -q "\.LOK$"'
 
 finish

@@ -177,6 +177,29 @@ TEST_F(LockFileTest, NoRoomIsRetriedBrieflyThenNamed) {
     EXPECT_EQ(Pauses, 5);
 }
 
+// A lock file that already stands needs no room: one left by a run that
+// has ended is taken over in place, and a live holder's is waited for, as
+// the lock it is, through all the attempts.
+TEST_F(LockFileTest, NoRoomStillTakesOverOrWaitsForALockFileThatStands) {
+    WriteFile(LockPath(), "left by a run that ended half-way: no lock entry");
+    {
+        platform::ScopedFault full(platform::FaultPoint::LockTmpFile, ENOSPC, 0, netware::LockAttempts);
+        netware::LockMailbox(Target(), false);
+    }
+    EXPECT_TRUE(netware::LockHeld);
+    EXPECT_EQ(netware::LockFailureCause(), 0);
+    netware::UnlockMailbox(Target());
+
+    platform::CreatedLock other = platform::CreateLockFile(LockPath(), Entry("10:29:00", "BOB"));
+    ASSERT_EQ(other.Result, platform::LockCreate::Created);
+    Pauses = 0;
+    platform::ScopedFault full(platform::FaultPoint::LockTmpFile, ENOSPC, 0, netware::LockAttempts);
+    netware::LockMailbox(Target(), false);
+    EXPECT_FALSE(netware::LockHeld);
+    EXPECT_EQ(netware::LockFailureCause(), 0);   // locked, not without room
+    EXPECT_EQ(Pauses, netware::LockAttempts - 1);
+}
+
 // The first retries come well within a millisecond, so that a lock let go
 // is taken almost at once; the pauses grow to span the five seconds.
 TEST_F(LockFileTest, AttemptsArePacedOverAboutFiveSeconds) {

@@ -50,7 +50,7 @@ frame::FatalExit FatalOf(Action action) {
 // The program-wide state of one run of the mail program.
 struct RunState {
     store::Ring Messages;
-    std::vector<std::unique_ptr<const std::string>> LoadBuffers;   // where its messages keep their lines
+    std::vector<platform::FileBytes> LoadBuffers;   // where its messages keep their lines
     bool HasCurrent = false;
     store::MessageRef Current;
     long MessageCount = 0, UnreadCount = 0, OpenPass = 0;
