@@ -124,7 +124,9 @@ protected:
 };
 
 TEST_P(Merge, EitherOrder) {
-    const auto& [c, mineFirst] = GetParam();
+    // Named apart: a lambda may not capture a structured binding before clang 16.
+    const auto& c = std::get<0>(GetParam());
+    const bool mineFirst = std::get<1>(GetParam());
     std::string start;
     for (const std::string& spec : Words(c.Start)) start += store::FormatMessage(Spec(spec));
     WriteBox(start);
