@@ -82,6 +82,9 @@ else
             elif [ -d "$d" ]; then mkdir "$R$d" && mount --rbind "$d" "$R$d"; fi
         done
         mkdir -p "$R/tmp" "$R$W" "$R/data" && mount --bind "$W" "$R$W" || exit 90
+        # The program itself may stand under /tmp too (a build there).
+        B=${BIN%/*}
+        [ -e "$R$BIN" ] || { mkdir -p "$R$B" && mount --bind "$B" "$R$B"; } || exit 90
         printf "from /data\n" >"$R/data/x"
         exec chroot "$R" env MAIL="$M" ID=fred "$BIN" --quiet /data/x ann
     ' bash "$R" "$W" "$M" "$(readlink -f "$MAIL_BIN")" </dev/null >"$W/out" 2>"$W/err"
