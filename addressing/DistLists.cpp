@@ -26,11 +26,14 @@ constexpr char CtrlZ = 26;
 std::optional<ListLock> OpenListLock;
 
 void TellUser(const std::string& text, bool bell = true) {
-    term::Lf();
-    term::Cr();
-    term::Write(AddressText + text);
-    if (bell) term::Bell();
-    term::WriteLn();
+    {
+        term::ErrorLines error;   // every text told here is a failure
+        term::Lf();
+        term::Cr();
+        term::Write(AddressText + text);
+        if (bell) term::Bell();
+        term::WriteLn();
+    }
     frame::WaitForKey();
 }
 

@@ -53,9 +53,12 @@ std::vector<std::string> ListAddressLines(std::string_view data) {
 
 void ExpandDistList(const std::string& name) {
     if (ListDepth >= MaxListDepth) {
-        term::Write("Distribution list " + name + " nested too deeply.");
-        term::Bell();
-        term::WriteLn();
+        {
+            term::ErrorLines error;
+            term::Write("Distribution list " + name + " nested too deeply.");
+            term::Bell();
+            term::WriteLn();
+        }
         frame::WaitForKey();
         return;
     }

@@ -1,19 +1,26 @@
 #include "app/CommandLine.h"
 
 #include "frame/Program.h"
-#include "platform/files/Files.h"
-#include "platform/host/Privilege.h"
 
 namespace app {
 
+bool IsBareDirectorySwitch(std::string_view param) { return param == "/D" || param == "/d"; }
+
+bool IsSlashSwitch(std::string_view param) {
+    if (param.size() < 2 || param[0] != '/') return false;
+    // "/" and one letter is always a switch, refused unless it is one.
+    if (param.size() == 2) return true;
+    if (param[1] != 'D' && param[1] != 'd') return false;
+    // "/D" with an absolute directory, or with a name holding no "/"; what
+    // else begins "/d" is a path such as /dev/stdin or /data/report.txt.
+    const std::string_view dir = param.substr(2);
+    return dir[0] == '/' || dir.find('/') == std::string_view::npos;
+}
+
 SwitchKind KindOfSwitch(const std::string& param) {
-    // A parameter that begins with "/" is a switch only when no file or
-    // directory of that name exists (to the user: a set-group-ID run looks
-    // with the user's own rights), so absolute paths can be sent.
-    if (param.size() > 0 && param[0] == '/') {
-        platform::UserRights user;
-        return platform::Exists(param) ? SwitchKind::None : SwitchKind::Slash;
-    }
+    // Decided by the text alone: whether a file of that name exists must
+    // not turn a missing file into a switch (or a directory change).
+    if (!param.empty() && param[0] == '/') return IsSlashSwitch(param) ? SwitchKind::Slash : SwitchKind::None;
     if (param.size() < 2 || param[0] != '-') return SwitchKind::None;   // "-" is the file
     if (param == "--") return SwitchKind::EndOfSwitches;
     if (param == "--help") return SwitchKind::Help;
@@ -41,7 +48,10 @@ CommandLineOptions ScanCommandLine() {
         else if (kind == SwitchKind::Quiet) options.Quiet = true;
         // The help pages of "/?" and a refused switch are the switch
         // handling's; the rest of the line does not count then.
-        else if (kind == SwitchKind::Slash && (param.size() < 2 || param[1] != '?')) continue;
+        else if (kind == SwitchKind::Slash && param != "/?") {
+            if (IsBareDirectorySwitch(param)) ++index;   // its directory is no switch
+            continue;
+        }
         else if (kind == SwitchKind::EndOfSwitches) { ++index; break; }
         else if (kind == SwitchKind::None) break;
         else return options;
@@ -52,6 +62,10 @@ CommandLineOptions ScanCommandLine() {
 
 std::string NotMailxHint() {
     return "This is not the mailx-style mail command: dirmail --help shows its command line.";
+}
+
+std::string DirectoryMissingHint() {
+    return "/D must be followed by a directory: dirmail --help shows the command line.";
 }
 
 std::string SendNeedsHint() {
@@ -77,7 +91,8 @@ Mail for a group of users who share one mail directory.
                           message offers any more
 
 Switches, in front of the other parameters:
-  /D<dir>     work in directory <dir> for this run
+  /D<dir>     work in directory <dir> for this run; also /D <dir>, the
+              directory as the next parameter
   /?          the help pages, from the syntax page
   --check     only tell whether new mail is waiting (see above)
   --quiet     a send writes nothing to standard output; errors still go

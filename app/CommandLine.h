@@ -3,6 +3,7 @@
 // what the console must know before it is taken.
 
 #include <string>
+#include <string_view>
 
 namespace app {
 
@@ -18,6 +19,12 @@ enum class SwitchKind {
     Invalid,     // any other parameter beginning with "-" (not "-" itself)
 };
 
+// A parameter beginning with "/" is a switch when it is "/" and one other
+// character (only "/?" and "/D" are valid), or "/D" (or "/d") followed by
+// an absolute directory or by a name without "/"; any other is a file.
+bool IsSlashSwitch(std::string_view param);
+// "/D" alone: the next parameter is its directory, whatever it begins with.
+bool IsBareDirectorySwitch(std::string_view param);
 SwitchKind KindOfSwitch(const std::string& param);
 
 // What the switch position holds, read before the console is taken; the
@@ -42,5 +49,7 @@ std::string UsageText();
 // a file or a name but no send: what to do instead.
 std::string NotMailxHint();
 std::string SendNeedsHint();
+// The line after a "/D" that has no directory after it.
+std::string DirectoryMissingHint();
 
 } // namespace app

@@ -75,7 +75,10 @@ void LockAtEnd(Sent sent) {
     if (netware::LockHeld) return;
     // A lock file that cannot be made at all will not be made a moment later.
     if (netware::LockFailureCause() == 0) {
-        term::WriteLn("Mailbox locked - trying again . . .");
+        {
+            term::ErrorLines error;   // on the line of the holder's entry
+            term::WriteLn("Mailbox locked - trying again . . .");
+        }
         netware::LockMailbox(MailboxPath, false);
         if (netware::LockHeld) return;
     }

@@ -56,9 +56,13 @@ void HandleSwitches() {
                 help::ShowHelp('S');
                 FatalError(0, "");
             } else if (letter == 'D') {
-                // Linux has no drives: "/Dx:..." names a drive that cannot exist.
-                if (text.find(':') == 3) FatalError(6, "Invalid drive, \"" + text.substr(2, 2) + "\"");
                 std::string dir = text.substr(2);
+                if (IsBareDirectorySwitch(text)) {
+                    if (FirstArg >= ParamCount()) FatalError(6, "Invalid directory, \"\"", DirectoryMissingHint());
+                    dir = ParamStr(++FirstArg);
+                }
+                // Linux has no drives: "/Dx:..." names a drive that cannot exist.
+                if (dir.find(':') == 1) FatalError(6, "Invalid drive, \"" + dir.substr(0, 2) + "\"");
                 platform::UserRights user;
                 if (platform::ChangeDirectory(dir) != 0) FatalError(6, "Invalid directory, \"" + dir + "\"");
             } else {

@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <optional>
 
 #include "console/FieldEditor.h"
 #include "delivery/Compose.h"
@@ -77,11 +78,17 @@ void ChooseTarget(std::string& target, platform::PendingFile& fresh) {
     const int statusRow = term::WhereY();
     for (;;) {
         ClearStatusRows(statusRow);
-        WriteHighlighted(target);
-        term::Write(" ");
-        term::Bell();
-        term::Write(StatusText(code, notMade));
-        term::ClrEol();
+        {
+            // A name that cannot be used is a failure; the offer and the
+            // warning about an existing file are questions.
+            std::optional<term::ErrorLines> error;
+            if (code > 0) error.emplace();
+            WriteHighlighted(target);
+            term::Write(" ");
+            term::Bell();
+            term::Write(StatusText(code, notMade));
+            term::ClrEol();
+        }
         term::GotoXY(1, statusRow - 2);
         code = AskFileName(target);
         notMade = 0;
@@ -172,9 +179,12 @@ void AcceptTransferFile(std::string_view senderName) {
         throw;
     }
     DiscardAsUser(fresh);
-    term::Write("Transfer failed.");
-    term::Bell();
-    term::WriteLn();
+    {
+        term::ErrorLines error;
+        term::Write("Transfer failed.");
+        term::Bell();
+        term::WriteLn();
+    }
     frame::WaitForKey();
 }
 

@@ -17,6 +17,7 @@ namespace {
 constexpr size_t BlockSize = 4096;
 
 void ReportWriteError(const std::string& destination) {
+    term::ErrorLines error;
     term::Lf();
     term::Cr();
     term::Write("An error occurred while writing to ");
@@ -41,6 +42,7 @@ void CopyBlocks(platform::BlockReader& source, Destination& destination, const s
         if (n == 0) return;
         copied += static_cast<uint64_t>(n);
         if (copied > limit) {
+            term::ErrorLines error;
             term::Lf();
             term::Cr();
             term::Write("The file is larger than a transfer may carry (" + std::to_string(limit >> 20) + " MB).");

@@ -181,6 +181,7 @@ int DeliverMessage() {
     store::Message& message = store::Current();
     bool fileChosen = !frame::IsBlank(TransferName);
     if (message.Body.empty() && !fileChosen) {
+        term::ErrorLines error;
         term::Write("No message to send.");
         for (int i = 0; i < 4; ++i) term::Bell();
         term::WriteLn();

@@ -53,6 +53,7 @@ void ReadFromFileDialog() {
         if (frame::IsBlank(FileNameText)) return;
         ReadTextLines(FileNameText, message.Body.Lines());
         if (!message.Body.empty()) return;
+        term::ErrorLines error;
         term::Lf();
         NewLineAfterLf();
         WriteHighlighted(FileNameText);
@@ -80,6 +81,7 @@ void TransferDialog() {
         term::GotoXY(1, 5);
         int code = AskFileName(TransferName);
         if (frame::IsBlank(TransferName) || code == 0) return;
+        term::ErrorLines error;
         WriteHighlighted(TransferName);
         term::Write(" " + OpenFailureWords(code, LastOpenFailure()));
         term::ClrEol();

@@ -7,6 +7,7 @@
 #include "frame/Text.h"
 #include "netware/NetWare.h"
 #include "platform/terminal/TermIo.h"
+#include "store/MailboxReader.h"
 #include "store/Ring.h"
 
 namespace delivery {
@@ -33,6 +34,7 @@ void SendTransferFile() {
     CopyFileData(TransferName, TransferTemp, UsersFile::Source);
     term::Write("Transfer ");
     if (!netware::LockHeld) {
+        term::ErrorLines error;
         term::Write("failed.");
         term::Bell();
         term::WriteLn();
@@ -41,11 +43,22 @@ void SendTransferFile() {
         return;
     }
     term::Write("successful.");
+    TransferTemp = BareFileName(TransferTemp);
+    // The transfer line holds the copy's name, a blank and the file's name:
+    // what does not fit is said now, not found out by the addressee.
+    const std::string sentName = BareFileName(TransferName);
+    const size_t used = TransferTemp.size() + 1;
+    TransferName = OfferedTransferName(sentName, used < store::TransferFieldWidth ? store::TransferFieldWidth - used : 0);
+    if (TransferName != sentName) {
+        term::Lf();
+        term::Cr();
+        term::Write("The file will be offered to " + addressing::AddressText + " as ");
+        WriteHighlighted(TransferName);
+        term::Write(": its name is too long.");
+    }
     term::Lf();
     term::WriteLn();
-    TransferName = BareFileName(TransferName);
-    TransferTemp = BareFileName(TransferTemp);
-    message.TransferField = frame::Cut(TransferTemp + " " + TransferName, 25);
+    message.TransferField = frame::Cut(TransferTemp + " " + TransferName, store::TransferFieldWidth);
     // The addressee is told once the message is in the mailbox (delivery).
 }
 

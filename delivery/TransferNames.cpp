@@ -53,4 +53,13 @@ std::string BareFileName(std::string_view path) {
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+std::string OfferedTransferName(std::string_view name, size_t room) {
+    if (name.size() <= room) return std::string(name);
+    const size_t dot = name.find_last_of('.');
+    const size_t extension = dot == std::string_view::npos ? 0 : name.size() - dot - 1;
+    // A full stop that begins the name starts no extension (".profile").
+    if (dot == 0 || extension < 1 || extension > 4 || extension + 2 > room) return std::string(name.substr(0, room));
+    return std::string(name.substr(0, room - extension - 1)) + std::string(name.substr(dot));
+}
+
 } // namespace delivery

@@ -21,5 +21,10 @@ std::string CreateGeneratedFile(const std::string& directory, std::string_view e
 bool IsTransferCopy(const std::string& name);
 // Everything after the last "/" of Path.
 std::string BareFileName(std::string_view path);
+// The name a transferred file is offered under, where the message has room
+// for Room characters of it: a longer name keeps its extension (1 to 4
+// characters after the last full stop) and its stem is cut, so that
+// report-2026.txt does not arrive as a file without a type.
+std::string OfferedTransferName(std::string_view name, size_t room);
 
 } // namespace delivery

@@ -48,6 +48,7 @@ std::string InitialFileName() {
 }
 
 void ReportOpenFailure(int code) {
+    term::ErrorLines error;
     switch (code) {
     case 2: term::Write("No file name given."); break;
     case 3: term::Write("Incorrect pathname."); break;

@@ -24,6 +24,7 @@ void Warn() {
 }
 
 void RefuseSeveral() {
+    term::ErrorLines error;
     term::Lf();
     term::WriteLn("The program will not permit you to kill more than one");
     term::Write("mailbox at once.  Please specify a single mailbox name.");
@@ -36,6 +37,7 @@ void RefuseSeveral() {
 void DeleteMailbox(const std::string& path) {
     MailboxLock lock(path);
     if (!lock.Held()) {
+        term::ErrorLines error;
         term::WriteLn("Mailbox is locked.  Please try later.");
         return;
     }

@@ -25,7 +25,14 @@ void SaveIfChanged() {
     if (lock.Held()) store::RewriteMailbox();
 }
 
+// Whether a command of this screen has drawn on it since the screen began:
+// its remains must not stand around the empty mailbox's notice.
+bool CommandHasDrawn = false;
+
 void ShowEmptyMailbox() {
+    // The first pass keeps the start-up banner; after a command (a listing,
+    // Kill, a dialog) the rows below the menu are cleared first.
+    if (CommandHasDrawn) term::ClrScr();
     console::SetReverseAttr();
     term::GotoXY(1, 3);
     term::Write(" Your mailbox ");
@@ -93,9 +100,11 @@ void MailboxPass() {
     term::ClrScr();
     term::WriteLn();   // command output starts on row 2
     RunCommand(CommandKey);
+    CommandHasDrawn = true;
 }
 
 void MailboxScreen() {
+    CommandHasDrawn = false;
     try {
         do {
             MailboxPass();

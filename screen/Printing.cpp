@@ -29,6 +29,7 @@ std::string ShownComplaint(const std::string& complaint) {
 // On Linux a missing or refusing printer is common: it is told, never fatal.
 void ReportNotPrinted(const platform::PrintResult& result) {
     term::WriteLn();
+    term::ErrorLines error;
     if (result.Result == platform::PrintResult::Outcome::NotStarted) {
         term::Write("The message was not printed (lpr: ");
         term::Write(std::strerror(result.Detail));

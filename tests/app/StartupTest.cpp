@@ -9,6 +9,7 @@
 
 #include "FakeHost.h"
 #include "TestSupport.h"
+#include "app/CommandLine.h"
 #include "app/Exit.h"
 #include "app/ShellChoice.h"
 #include "app/Startup.h"
@@ -222,6 +223,53 @@ TEST_F(StartupTest, Switches) {
     }
 }
 
+// Whether a parameter beginning with "/" is a switch is a matter of its
+// text alone, never of what exists: a missing absolute path is a file.
+TEST_F(StartupTest, WhichSlashParametersAreSwitches) {
+    const std::pair<const char*, bool> cases[] = {
+        {"/?", true},       {"/X", true},        {"/d", true},         {"/D", true},
+        {"/Dtmp", true},    {"/dwork", true},    {"/D/tmp", true},     {"/d/", true},
+        {"/DQ:", true},     {"/dev/stdin", false}, {"/data/x", false}, {"/tmp/x", false},
+        {"/Da/b", false},   {"/?x", false},      {"/", false},         {"/XY", false},
+    };
+    for (auto [param, isSwitch] : cases)
+        EXPECT_EQ(KindOfSwitch(param) == SwitchKind::Slash, isSwitch) << param;
+}
+
+// Read before the console is taken, the options must see the same
+// switches: the directory after a bare "/D" is none of them.
+TEST_F(StartupTest, TheOptionsSkipTheDirectoryOfABareDirectorySwitch) {
+    Params = {"/D", "--quiet", "note.txt", "ann"};
+    EXPECT_FALSE(ScanCommandLine().Quiet);
+    Params = {"/D", "/tmp", "--quiet", "-", "ann"};
+    const CommandLineOptions options = ScanCommandLine();
+    EXPECT_TRUE(options.Quiet);
+    EXPECT_TRUE(options.TextFromInput);
+    Params = {"/d", "-", "note.txt", "ann"};
+    EXPECT_FALSE(ScanCommandLine().TextFromInput);
+}
+
+TEST_F(StartupTest, ABareDirectorySwitchTakesTheNextParameter) {
+    testsupport::TempDir work;
+    testsupport::WriteFile(work.Path() + "/note.txt", "hello\n");
+    testsupport::WriteFile(Mail.Slash() + "ANN", "");
+    FatalExit exit = Start({"/D", work.Path(), "note.txt", "ann"});
+    EXPECT_EQ(exit.Code, 0);
+    EXPECT_EQ(FirstArg, 3);
+    EXPECT_EQ(platform::CurrentDirectory(), work.Path());
+    EXPECT_NE(testsupport::ReadFile(Mail.Slash() + "ANN").find("\r\nhello\r\n"), std::string::npos);
+
+    // Whatever the next parameter begins with, it is the directory.
+    exit = Start({"/d", "--quiet"});
+    EXPECT_EQ(exit.Code, 6);
+    EXPECT_EQ(exit.Text, "Invalid directory, \"--quiet\"");
+
+    exit = Start({"/D"});
+    EXPECT_EQ(exit.Code, 6);
+    EXPECT_EQ(exit.Text, "Invalid directory, \"\"");
+    EXPECT_EQ(exit.Hint, "/D must be followed by a directory: dirmail --help shows the command line.");
+}
+
 // "--" ends the switches; after the first other parameter "-" and "/" are
 // ordinary text.
 TEST_F(StartupTest, WhereTheSwitchesEnd) {
@@ -254,7 +302,7 @@ TEST_F(StartupTest, TheDirectorySwitchHoldsForTheRunAndTheStartDirectoryComesBac
     EXPECT_EQ(platform::CurrentDirectory(), startDir_);
 }
 
-TEST_F(StartupTest, AnExistingPathIsAParameterNotASwitch) {
+TEST_F(StartupTest, AnAbsolutePathIsTheFileToSend) {
     const std::string note = Mail.Slash() + "note.txt";
     testsupport::WriteFile(note, "hello\n");
     FatalExit lone = Start({note});   // a file alone sends nothing

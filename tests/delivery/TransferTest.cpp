@@ -191,6 +191,39 @@ TEST_F(TransferTest, ASentFileIsCopiedRecordedAndAnnounced) {
     EXPECT_NE(Display.Transcript.find("Strike a key"), std::string::npos);
 }
 
+TEST_F(TransferTest, ALongNameKeepsItsExtensionAndTheStemIsCut) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"notes.txt", "notes.txt"},
+        {"twelve.chars", "twelve.chars"},          // just fits
+        {"newcomer-ann.txt", "newcomer.txt"},
+        {"annual-report.html", "annual-.html"},    // four characters are an extension
+        {"quarterly-figures.c", "quarterly-.c"},
+        {"backup-2026.tar.gz", "backup-20.gz"},    // only after the last full stop
+        {"minutes-of-the-board", "minutes-of-t"},  // no extension: cut
+        {"figures.spreadsheet", "figures.spre"},   // five characters are none
+        {".profile-backup", ".profile-bac"},       // a leading full stop starts none
+        {"trailing-dot.", "trailing-dot"},
+    };
+    for (auto [name, offered] : cases) EXPECT_EQ(OfferedTransferName(name, 12), offered) << name;
+}
+
+TEST_F(TransferTest, TheSenderIsToldTheNameALongOneIsOfferedUnder) {
+    UseNetWare();
+    Shell.LoggedOn = {"JOE"};
+    store::Message& m = PrepareTransfer("x");
+    WriteFile(Work.Slash() + "newcomer-ann.txt", "x");
+    TransferName = Work.Slash() + "newcomer-ann.txt";
+    DeliverMessage();
+    ASSERT_EQ(Copies().size(), 1u);
+    EXPECT_EQ(m.TransferField, Copies()[0] + " newcomer.txt");
+    EXPECT_EQ(m.TransferField.size(), 25u) << "the transfer line is full";
+    EXPECT_NE(MailboxText("JOE").find(Copies()[0] + " newcomer.txt\r\n"), std::string::npos);
+    EXPECT_NE(Display.Transcript.find("Transfer successful.\nThe file will be offered to JOE as newcomer.txt: its name is too long.\n"),
+              std::string::npos) << Display.Transcript;
+    ASSERT_EQ(Shell.Broadcasts.size(), 1u);
+    EXPECT_EQ(Shell.Broadcasts[0], "FRED has just mailed you the file, newcomer.txt");
+}
+
 TEST_F(TransferTest, TheNoticeNamesTheBareFile) {
     UseNetWare();
     Shell.LoggedOn = {"JOE"};
@@ -246,17 +279,6 @@ TEST_F(TransferTest, AFileWithoutBodyIsStillSent) {
     DeliverMessage();
     EXPECT_EQ(Copies().size(), 1u);
     EXPECT_NE(MailboxText("JOE").find("MyFile.txt\r\n\f\r\n"), std::string::npos);
-}
-
-TEST_F(TransferTest, ALongFileNameIsCutInTheTransferLine) {
-    WriteFile(Work.Slash() + "a-rather-long-name.txt", "data");
-    Addressees({"JOE"});
-    store::Message& m = Compose({"x"});
-    m.Flags.Add('T');
-    TransferName = Work.Slash() + "a-rather-long-name.txt";
-    DeliverMessage();
-    EXPECT_EQ(m.TransferField.size(), 25u);
-    EXPECT_EQ(m.TransferField.substr(13), "a-rather-lon");
 }
 
 } // namespace

@@ -106,11 +106,11 @@ run_split fred "" --quiet missing.txt JOE
 check "send of a missing file: the usual words" has "$STDERR" "Error 4: missing.txt does not exist, or is empty"
 # The transfer dialog: a directory is no file to transfer.
 run_split fred 's\x19JOE\rx\rt\r\x19'"$W"'/folder\r\x19\r'
-check "transfer of a directory: the cause" has "$STDOUT" "$W/folder - not a regular file. (Is a directory)"
-check "transfer of a directory: not 'does not exist'" lacks "$STDOUT" "folder does not exist."
+check "transfer of a directory: the cause" has "$STDERR" "$W/folder - not a regular file. (Is a directory)"
+check "transfer of a directory: not 'does not exist'" lacks "$STDERR" "folder does not exist."
 # Reading the message in from a directory: the dialog's words, then why.
 run_split fred 's\x19JOE\rx\rf\r\x19'"$W"'/folder\r\x19\r'
-check "read-in of a directory: the cause" has "$STDOUT" "$W/folder is not available, or is empty. (Is a directory)"
+check "read-in of a directory: the cause" has "$STDERR" "$W/folder is not available, or is empty. (Is a directory)"
 
 # --- a distribution list that is locked ---------------------------------------
 # Its members are not served: the list is named on standard error and the
@@ -150,8 +150,8 @@ check "send of an unreadable file: code 4" [ "$RC" -eq 4 ]
 check "send of an unreadable file: the cause" has "$STDERR" "Error 4: secret.txt cannot be read (Permission denied)"
 # Not "is already in use": nobody uses it; the user may not read it.
 run_split fred 's\x19JOE\rx\rt\r\x19'"$W"'/secret.txt\r\x19\r'
-check "transfer of an unreadable file: the cause" has "$STDOUT" "$W/secret.txt cannot be opened. (Permission denied)"
-check "transfer of an unreadable file: not 'in use'" lacks "$STDOUT" "is already in use"
+check "transfer of an unreadable file: the cause" has "$STDERR" "$W/secret.txt cannot be opened. (Permission denied)"
+check "transfer of an unreadable file: not 'in use'" lacks "$STDERR" "is already in use"
 
 # A lock file left by a run that has ended, made without group write: it
 # cannot be taken over, and the sender learns why.

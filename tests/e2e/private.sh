@@ -237,12 +237,7 @@ rmdir "$MD/inner.LKN"
 # command-line send: each refused with code 4, nothing shown.
 as_bob ln -s "$MD/W15ANN" "$H/$BOB/link"
 as_bob mkfifo "$H/$BOB/fifo"
-# (By its absolute path the mailbox is not even a file to BOB: a parameter
-# that begins with "/" and names nothing he can see is a switch.)
-as_user "$BOB" "" "$MD/W15ANN" w15ann
-check "send of $MD/W15ANN: an invalid switch to BOB" rc_is 7
-check "send of $MD/W15ANN: nothing of ANN's shown" out_lacks "$SECRET"
-for file in ../../mail/W15ANN link fifo /dev/zero "$MD"; do
+for file in "$MD/W15ANN" ../../mail/W15ANN link fifo /dev/zero "$MD"; do
     as_user "$BOB" "" "$file" w15ann
     check "send of $file: code 4" rc_is 4
     check "send of $file: nothing of ANN's shown" out_lacks "$SECRET"

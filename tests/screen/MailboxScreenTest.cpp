@@ -143,6 +143,28 @@ TEST_F(MailboxScreenTest, DeletingTheLastMessageShowsTheEmptyMailbox) {
     EXPECT_EQ(Row(1), "$Dist Help List Quit Send");
 }
 
+// The notice stands alone once a command has drawn on the screen; the
+// first pass leaves the start-up banner where it is.
+TEST_F(MailboxScreenTest, TheEmptyMailboxAfterACommandShowsNothingOfThatCommand) {
+    testsupport::WriteFile(Mail.Slash() + "ANN", "");
+    testsupport::WriteFile(Mail.Slash() + "BOB", "");
+    term::GotoXY(1, 2);
+    term::Write("Mail v4.2");
+    Keys.Type("x");   // not offered; then the keys run out
+    MailboxScreen();
+    EXPECT_EQ(Row(2), "Mail v4.2");
+    EXPECT_EQ(Row(3), " Your mailbox");
+
+    frame::HungUp = false;
+    Keys.Type("L");
+    Keys.Key(13);     // the offered "*": every addressee
+    Keys.Type(" x");  // the key the listing waits for; one not offered
+    MailboxScreen();
+    for (int row : {2, 5, 6, 7, 24, 25}) EXPECT_EQ(Row(row), "") << "row " << row;
+    EXPECT_EQ(Row(3), " Your mailbox");
+    EXPECT_EQ(Row(4), " is empty.");
+}
+
 TEST_F(MailboxScreenTest, KillIsNotOfferedToOrdinaryUsers) {
     AddPlain(2);
     testsupport::WriteFile(Mail.Slash() + "JIM", "");
