@@ -9,6 +9,15 @@
 namespace delivery::test {
 namespace {
 
+// What reading a file with these bytes as a message's text reports.
+TextLimits LimitsOfFile(const std::string& path, const std::string& bytes) {
+    testsupport::WriteFile(path, bytes);
+    store::LineList head;
+    TextLimits limits;
+    ReadTextLines(path, head, &limits);
+    return limits;
+}
+
 std::string Repeat(const std::string& line, int count) {
     std::string text;
     for (int i = 0; i < count; ++i) text += line;
@@ -119,10 +128,7 @@ TEST_F(DeliveryTest, WhatTheLimitsLeftOutIsCounted) {
     };
     const std::string path = Work.Slash() + "file.txt";
     for (const auto& c : cases) {
-        testsupport::WriteFile(path, c.file);
-        store::LineList head;
-        TextLimits limits;
-        ReadTextLines(path, head, &limits);
+        const TextLimits limits = LimitsOfFile(path, c.file);
         EXPECT_EQ(limits.LinesLeftOut, c.leftOut) << c.what;
         EXPECT_EQ(limits.LinesCut, c.cut) << c.what;
         EXPECT_EQ(limits.EndedAtCtrlZ, c.atCtrlZ) << c.what;
@@ -163,10 +169,7 @@ TEST_F(DeliveryTest, CountingStopsAtItsBounds) {
         {"a line longer than what is read", "a\n" + std::string(MaxTextRead + 1, 'z'), 0, false, true},
     };
     for (const auto& c : cases) {
-        testsupport::WriteFile(path, c.file);
-        store::LineList head;
-        TextLimits limits;
-        ReadTextLines(path, head, &limits);
+        const TextLimits limits = LimitsOfFile(path, c.file);
         EXPECT_EQ(limits.LinesLeftOut, c.leftOut) << c.what;
         EXPECT_EQ(limits.CountStopped, c.countStopped) << c.what;
         EXPECT_EQ(limits.ReadStopped, c.readStopped) << c.what;
