@@ -80,18 +80,18 @@ bool VersionAtLeast34(std::string_view text) {
 
 } // namespace
 
-bool HasSubjectLine(std::string_view flagsLine) {
-    bool subject = false;
-    for (size_t i = 0; i < flagsLine.size(); ++i)
-        if (flagsLine[i] == 'V') subject = VersionAtLeast34(flagsLine.substr(i + 1));
-    return subject;
-}
-
-MessageFlags FlagsOf(std::string_view flagsLine) {
-    MessageFlags flags;
-    for (char c : flagsLine)
-        if (std::string_view("AILPRTU").find(c) != std::string_view::npos) flags.Add(c);
-    return flags;
+FlagsLine ReadFlagsLine(std::string_view line) {
+    // The letters A, I, L, P, R, T and U, as bits from A.
+    constexpr uint32_t Accepted = 1u << 0 | 1u << 8 | 1u << 11 | 1u << 15 | 1u << 17 | 1u << 19 | 1u << 20;
+    FlagsLine read;
+    size_t lastV = std::string_view::npos;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const unsigned letter = static_cast<unsigned char>(line[i]) - 'A';
+        if (letter == 'V' - 'A') lastV = i;
+        else if (letter < 26 && (Accepted >> letter & 1)) read.Flags.Add(line[i]);
+    }
+    read.Subject = lastV != std::string_view::npos && VersionAtLeast34(line.substr(lastV + 1));
+    return read;
 }
 
 MailboxReader::MailboxReader(std::string_view data) : data_(data.substr(0, EndOfText(data))) {
@@ -102,55 +102,104 @@ MailboxReader::MailboxReader(std::string_view data) : data_(data.substr(0, EndOf
     data_ = cleaned_;
 }
 
+namespace {
+
+// The lines of the data from a place on, as ReadLine reads them, each
+// found by one search for its line feed; and whether the line just read
+// stood exactly as the writer writes a line: ended by CR LF, with no
+// Ctrl-Z before it (only a cleaned copy can hold one).
+class LineScan {
+public:
+    LineScan(std::string_view data, size_t pos, bool ctrlZ)
+        : data_(data.data()), size_(data.size()), pos_(pos), ctrlZ_(ctrlZ) {}
+    bool AtEnd() const { return pos_ >= size_; }
+    size_t Pos() const { return pos_; }
+    bool Exact() const { return exact_; }
+    std::string_view Next() {
+        if (pos_ >= size_) {
+            exact_ = false;
+            return {};
+        }
+        const char* start = data_ + pos_;
+        const char* end = static_cast<const char*>(std::memchr(start, '\n', size_ - pos_));
+        const bool lineFeed = end != nullptr;
+        if (lineFeed) {
+            pos_ = static_cast<size_t>(end - data_) + 1;
+        } else {
+            end = data_ + size_;
+            pos_ = size_;
+        }
+        // A CR just before the data's end is a cut CR LF: read alike, but
+        // not written alike.
+        exact_ = lineFeed && end > start && end[-1] == '\r';
+        if (end > start && end[-1] == '\r') --end;
+        if (ctrlZ_ && end > start && end[-1] == EndOfData) {
+            exact_ = false;
+            while (end > start && end[-1] == EndOfData) --end;
+        }
+        return {start, static_cast<size_t>(end - start)};
+    }
+
+private:
+    const char* data_;
+    size_t size_;
+    size_t pos_;
+    bool ctrlZ_;
+    bool exact_ = false;
+};
+
+std::string_view Cut(std::string_view text, size_t width) { return text.size() > width ? text.substr(0, width) : text; }
+
+} // namespace
+
 bool MailboxReader::Next(MessageView& view, Message* message) {
-    while (pos_ < data_.size() && static_cast<unsigned char>(data_[pos_]) <= 32) ++pos_;
+    const char* data = data_.data();
+    while (pos_ < data_.size() && static_cast<unsigned char>(data[pos_]) <= 32) ++pos_;
     if (pos_ >= data_.size()) return false;
     view = {};
     view.Begin = pos_;
+    LineScan lines(data_, pos_, !cleaned_.empty());
 
-    std::string_view sender = ReadLine(data_, pos_).substr(0, SenderLineWidth);
+    std::string_view sender = Cut(lines.Next(), SenderLineWidth);
     // The first character is never a space (blanks were skipped), so any
     // space found splits the line.
     size_t space = sender.find(' ');
-    view.From = sender.substr(0, std::min(space, FromWidth));
-    if (space != std::string_view::npos) view.Recipients = sender.substr(space + 1, RecipientsWidth);
+    view.From = Cut(sender.substr(0, space), FromWidth);
+    if (space != std::string_view::npos) view.Recipients = Cut(sender.substr(space + 1), RecipientsWidth);
 
-    view.DateStamp = ReadLine(data_, pos_).substr(0, DateStampWidth);
-    view.CopiedBy = ReadLine(data_, pos_).substr(0, CopiedByWidth);
-    std::string_view flagsLine = ReadLine(data_, pos_);
-    view.Flags = FlagsOf(flagsLine);
-    if (HasSubjectLine(flagsLine)) view.Subject = ReadLine(data_, pos_).substr(0, SubjectWidth);
-    if (view.Flags.Has('T')) view.TransferField = ReadLine(data_, pos_).substr(0, TransferFieldWidth);
+    view.DateStamp = Cut(lines.Next(), DateStampWidth);
+    view.CopiedBy = Cut(lines.Next(), CopiedByWidth);
+    FlagsLine flags = ReadFlagsLine(lines.Next());
+    view.Flags = flags.Flags;
+    if (flags.Subject) view.Subject = Cut(lines.Next(), SubjectWidth);
+    if (view.Flags.Has('T')) view.TransferField = Cut(lines.Next(), TransferFieldWidth);
 
     if (message) {
         *message = {};
         SetHeader(*message, view);
     }
-    IdentityHasher identity;
-    identity.Field(view.From);
-    identity.Field(view.DateStamp);
-    identity.Field(view.Subject);
-    size_t bodyBegin = pos_;
-    size_t bodyEnd = pos_;
-    while (pos_ < data_.size()) {
-        std::string_view line = ReadLine(data_, pos_);
+    const size_t bodyBegin = lines.Pos();
+    size_t bodyEnd = bodyBegin;
+    while (!lines.AtEnd()) {
+        std::string_view line = lines.Next();
         if (line.size() == 1 && line[0] == EndLineChar) {
             view.Complete = true;
             break;
         }
         // Written back, a line gets CR LF and loses what is beyond its width.
-        if (line.size() > LineWidth) {
-            line = line.substr(0, LineWidth);
-            view.BodyExact = false;
-        } else if (pos_ - bodyEnd != line.size() + 2 || data_[pos_ - 1] != '\n') {
-            view.BodyExact = false;
-        }
-        identity.Field(line);
-        bodyEnd = pos_;
+        view.BodyExact &= lines.Exact() && line.size() <= LineWidth;
+        bodyEnd = lines.Pos();
     }
-    view.Identity = identity.Finish();
     view.Body = data_.substr(bodyBegin, bodyEnd - bodyBegin);
-    view.End = pos_;
+    view.End = pos_ = lines.Pos();
+
+    IdentityHasher identity(view.From, view.DateStamp, view.Subject);
+    // An exact body is already the stream of its lines, each with CR LF.
+    if (view.BodyExact)
+        identity.Body(view.Body);
+    else
+        ForEachBodyLine(view.Body, [&](std::string_view line) { identity.BodyLine(line); });
+    view.Identity = identity.Finish();
     // Lines in a cleaned copy end with the reader.
     if (message) message->Body = cleaned_.empty() ? MessageBody::Stored(view.Body, view.BodyExact) : OwnLines(view.Body);
     return true;

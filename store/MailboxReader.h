@@ -46,11 +46,14 @@ struct MessageView {
     MessageIdentity Identity;
 };
 
-// True when a flags line's version (after its last "V") is 3.4 or higher:
-// such a message has a subject line. No "V" is version 0.
-bool HasSubjectLine(std::string_view flagsLine);
-// The flag letters the reader accepts from a flags line.
-MessageFlags FlagsOf(std::string_view flagsLine);
+// What a flags line gives: the flag letters the reader accepts, and whether
+// its version (after its last "V") is 3.4 or higher, so that a subject
+// line follows. No "V" is version 0.
+struct FlagsLine {
+    MessageFlags Flags;
+    bool Subject = false;
+};
+FlagsLine ReadFlagsLine(std::string_view line);
 
 // The data ends at EndOfText. Any other Ctrl-Z is read as a space inside
 // a line, and as nothing at a line's end or between messages (where blanks

@@ -1,10 +1,10 @@
 #pragma once
 // A message older than 60 days counts as unread again on every load.
 
-#include <functional>
-#include <string>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
-#include <unordered_map>
 
 #include "datetime/DateTime.h"
 #include "store/Message.h"
@@ -19,23 +19,35 @@ inline constexpr int OldAfterDays = 60;
 // whole load.
 class AgeRule {
 public:
-    explicit AgeRule(datetime::CalendarDate today) : today_(today), previous_(today) {}
+    explicit AgeRule(datetime::CalendarDate today);
     // Adds U when the message's date is more than 60 days before today.
     void Apply(Message& message);
 
 private:
-    datetime::CalendarDate today_;
-    datetime::CalendarDate previous_;
-    // Mailboxes hold many messages stamped on the same few days: a date
-    // text once read whole (so not taken from the previous message) is not
-    // read again. Bounded, so that a mailbox of all different dates costs
-    // no more than the reading.
-    struct TextHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    // Mailboxes hold runs of messages stamped on the same day, and many on
+    // the same few days: a date text once read whole (so not taken from the
+    // previous message) is not read again while it stays in a small table
+    // (one place for each text, by a cheap hash of it), and the last one
+    // found is tried first. Fixed, so that a mailbox of all different
+    // dates costs no more than the reading.
+    struct KnownDate {
+        char Text[25];
+        uint8_t Size = 0;   // 0: unused (an empty text is never kept)
+        datetime::CalendarDate Date;
+        int32_t Day = 0;    // its day number
+        bool Holds(std::string_view text) const;
     };
-    static constexpr size_t MostKnownDates = 1024;
-    std::unordered_map<std::string, datetime::CalendarDate, TextHash, std::equal_to<>> known_;
+    static constexpr size_t KnownPlaces = 256;
+    static size_t PlaceOf(std::string_view text);
+    // The day number of the date the text gives, which becomes the
+    // previous date.
+    int32_t DayOf(std::string_view dateText);
+
+    datetime::CalendarDate today_;
+    int32_t todayNumber_;
+    datetime::CalendarDate previous_;
+    std::array<KnownDate, KnownPlaces> known_{};
+    size_t last_ = 0;   // the place of the last date found or read whole
 };
 
 } // namespace store

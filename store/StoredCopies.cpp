@@ -1,5 +1,6 @@
 #include "store/StoredCopies.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -9,31 +10,23 @@
 namespace store {
 namespace {
 
-uint64_t DigestOf(std::string_view first, std::string_view second = {}) {
-    IdentityHasher hasher;
-    hasher.Field(first);
-    hasher.Field(second);
-    return hasher.Finish().A;
-}
-
 bool SameTransfer(const StoredCopy& a, const StoredCopy& b) {
     return a.Flags.Has('T') == b.Flags.Has('T') && a.Transfer == b.Transfer;
 }
 
-// The identity the reader gives a message, worked out from the ring's
-// fields as they stand; equal to the stored one for every message as a load
-// read it, and for any that writes back as it stands.
-MessageIdentity IdentityAsHeld(const Message& message) {
-    IdentityHasher hasher;
-    hasher.Field(message.From);
-    hasher.Field(message.DateStamp);
-    hasher.Field(message.Subject);
-    message.Body.ForEachLine([&](std::string_view line) { hasher.Field(line); });
+} // namespace
+
+std::optional<MessageIdentity> IdentityAsHeld(const Message& message) {
+    IdentityHasher hasher(message.From, message.DateStamp, message.Subject);
+    bool lineFeed = false;
+    message.Body.ForEachLine([&](std::string_view line) {
+        lineFeed |= line.find('\n') != std::string_view::npos;
+        hasher.BodyLine(line);
+    });
+    if (lineFeed) return std::nullopt;
     return hasher.Finish();
 }
 
-// The identity of the message as it would stand in the file: exact for one
-// whose fields the writer changes (a line feed, a long line).
 MessageIdentity IdentityAsWritten(const Message& message) {
     std::string text = FormatMessage(message);
     MailboxReader reader(text);
@@ -41,14 +34,12 @@ MessageIdentity IdentityAsWritten(const Message& message) {
     return reader.Next(view) ? view.Identity : MessageIdentity{};
 }
 
-} // namespace
-
 StoredCopy StoredCopyOf(const MessageView& view) {
     StoredCopy copy;
     copy.Identity = view.Identity;
     copy.Flags = view.Flags;
-    if (view.Flags.Has('T')) copy.Transfer = DigestOf(view.TransferField);
-    copy.Addressing = DigestOf(view.Recipients, view.CopiedBy);
+    if (view.Flags.Has('T')) copy.Transfer = FieldsDigest(view.TransferField);
+    copy.Addressing = FieldsDigest(view.Recipients, view.CopiedBy);
     return copy;
 }
 
@@ -84,7 +75,8 @@ Pairing PairCopies(const std::vector<StoredCopy>& base, const std::vector<Stored
 }
 
 bool StillTheSame(const Message& message, const StoredCopy& copy) {
-    return IdentityAsHeld(message) == copy.Identity || IdentityAsWritten(message) == copy.Identity;
+    std::optional<MessageIdentity> held = IdentityAsHeld(message);
+    return (held && *held == copy.Identity) || IdentityAsWritten(message) == copy.Identity;
 }
 
 } // namespace store

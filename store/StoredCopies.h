@@ -4,6 +4,7 @@
 // pair with them: the ground on which two runs of one user merge.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "store/MailboxReader.h"
@@ -21,6 +22,16 @@ struct StoredCopy {
 };
 
 StoredCopy StoredCopyOf(const MessageView& view);
+
+// The identity the reader gives a message, worked out from the ring's
+// fields as they stand; equal to the stored one for every message as a load
+// read it, and for any that writes back as it stands. None for a body line
+// holding a line feed, which no line read can hold: its lines would run
+// into each other in the digest's stream.
+std::optional<MessageIdentity> IdentityAsHeld(const Message& message);
+// The identity of the message as it would stand in the file: exact for one
+// whose fields the writer changes (a line feed, a long line).
+MessageIdentity IdentityAsWritten(const Message& message);
 
 // For each copy of a file, the copy of the base it is (or NoPartner: new);
 // for each copy of the base, the file's copy (or NoPartner: gone from the
