@@ -2,14 +2,34 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace store {
+namespace {
+
+// The first line feed from P on, before End, or null. Lines are short: a
+// call of memchr for each costs more than looking at 16 bytes at a time
+// in place.
+const char* LineFeed(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i lineFeeds = _mm_set1_epi8('\n');
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (int found = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeeds))) return p + __builtin_ctz(static_cast<unsigned>(found));
+    }
+#endif
+    return static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+}
+
+} // namespace
 
 std::string_view ReadLine(std::string_view data, size_t& pos) {
     if (pos >= data.size()) return {};
     size_t start = pos;
-    const void* found = std::memchr(data.data() + start, '\n', data.size() - start);
-    size_t end = found ? static_cast<size_t>(static_cast<const char*>(found) - data.data()) : data.size();
+    const char* found = LineFeed(data.data() + start, data.data() + data.size());
+    size_t end = found ? static_cast<size_t>(found - data.data()) : data.size();
     pos = found ? end + 1 : data.size();
     if (end > start && data[end - 1] == '\r') --end;
     while (end > start && data[end - 1] == EndOfData) --end;
@@ -57,6 +77,8 @@ MessageBody OwnLines(std::string_view body) {
     return MessageBody(std::move(lines));
 }
 
+std::string_view Cut(std::string_view text, size_t width) { return text.size() > width ? text.substr(0, width) : text; }
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A version number is compared as whole part and fraction digits, so that
@@ -97,101 +119,57 @@ FlagsLine ReadFlagsLine(std::string_view line) {
 MailboxReader::MailboxReader(std::string_view data) : data_(data.substr(0, EndOfText(data))) {
     // A Ctrl-Z before the end of text (a DOS tool's end, with mail appended
     // behind it since; an editor's slip) must not hide what follows it.
-    if (data_.find(EndOfData) == std::string_view::npos) return;
-    cleaned_ = WithoutInnerEnds(data_);
-    data_ = cleaned_;
-}
-
-namespace {
-
-// The lines of the data from a place on, as ReadLine reads them, each
-// found by one search for its line feed; and whether the line just read
-// stood exactly as the writer writes a line: ended by CR LF, with no
-// Ctrl-Z before it (only a cleaned copy can hold one).
-class LineScan {
-public:
-    LineScan(std::string_view data, size_t pos, bool ctrlZ)
-        : data_(data.data()), size_(data.size()), pos_(pos), ctrlZ_(ctrlZ) {}
-    bool AtEnd() const { return pos_ >= size_; }
-    size_t Pos() const { return pos_; }
-    bool Exact() const { return exact_; }
-    std::string_view Next() {
-        if (pos_ >= size_) {
-            exact_ = false;
-            return {};
-        }
-        const char* start = data_ + pos_;
-        const char* end = static_cast<const char*>(std::memchr(start, '\n', size_ - pos_));
-        const bool lineFeed = end != nullptr;
-        if (lineFeed) {
-            pos_ = static_cast<size_t>(end - data_) + 1;
-        } else {
-            end = data_ + size_;
-            pos_ = size_;
-        }
-        // A CR just before the data's end is a cut CR LF: read alike, but
-        // not written alike.
-        exact_ = lineFeed && end > start && end[-1] == '\r';
-        if (end > start && end[-1] == '\r') --end;
-        if (ctrlZ_ && end > start && end[-1] == EndOfData) {
-            exact_ = false;
-            while (end > start && end[-1] == EndOfData) --end;
-        }
-        return {start, static_cast<size_t>(end - start)};
+    if (data_.find(EndOfData) != std::string_view::npos) {
+        cleaned_ = WithoutInnerEnds(data_);
+        data_ = cleaned_;
     }
-
-private:
-    const char* data_;
-    size_t size_;
-    size_t pos_;
-    bool ctrlZ_;
-    bool exact_ = false;
-};
-
-std::string_view Cut(std::string_view text, size_t width) { return text.size() > width ? text.substr(0, width) : text; }
-
-} // namespace
+    lines_ = LineScan(data_, !cleaned_.empty());
+}
 
 bool MailboxReader::Next(MessageView& view, Message* message) {
     const char* data = data_.data();
-    while (pos_ < data_.size() && static_cast<unsigned char>(data[pos_]) <= 32) ++pos_;
-    if (pos_ >= data_.size()) return false;
-    view = {};
-    view.Begin = pos_;
-    LineScan lines(data_, pos_, !cleaned_.empty());
+    size_t pos = lines_.Pos();
+    while (pos < data_.size() && static_cast<unsigned char>(data[pos]) <= 32) ++pos;
+    if (pos >= data_.size()) return false;
+    lines_.Seek(pos);
+    // Field by field: clearing the whole view is a slow block store.
+    view.Begin = pos;
+    view.Recipients = view.Subject = view.TransferField = {};
+    view.BodyExact = true;
+    view.Complete = false;
 
-    std::string_view sender = Cut(lines.Next(), SenderLineWidth);
+    std::string_view sender = Cut(lines_.Next(), SenderLineWidth);
     // The first character is never a space (blanks were skipped), so any
     // space found splits the line.
     size_t space = sender.find(' ');
     view.From = Cut(sender.substr(0, space), FromWidth);
     if (space != std::string_view::npos) view.Recipients = Cut(sender.substr(space + 1), RecipientsWidth);
 
-    view.DateStamp = Cut(lines.Next(), DateStampWidth);
-    view.CopiedBy = Cut(lines.Next(), CopiedByWidth);
-    FlagsLine flags = ReadFlagsLine(lines.Next());
+    view.DateStamp = Cut(lines_.Next(), DateStampWidth);
+    view.CopiedBy = Cut(lines_.Next(), CopiedByWidth);
+    FlagsLine flags = ReadFlagsLine(lines_.Next());
     view.Flags = flags.Flags;
-    if (flags.Subject) view.Subject = Cut(lines.Next(), SubjectWidth);
-    if (view.Flags.Has('T')) view.TransferField = Cut(lines.Next(), TransferFieldWidth);
+    if (flags.Subject) view.Subject = Cut(lines_.Next(), SubjectWidth);
+    if (view.Flags.Has('T')) view.TransferField = Cut(lines_.Next(), TransferFieldWidth);
 
     if (message) {
         *message = {};
         SetHeader(*message, view);
     }
-    const size_t bodyBegin = lines.Pos();
+    const size_t bodyBegin = lines_.Pos();
     size_t bodyEnd = bodyBegin;
-    while (!lines.AtEnd()) {
-        std::string_view line = lines.Next();
+    while (!lines_.AtEnd()) {
+        std::string_view line = lines_.Next();
         if (line.size() == 1 && line[0] == EndLineChar) {
             view.Complete = true;
             break;
         }
         // Written back, a line gets CR LF and loses what is beyond its width.
-        view.BodyExact &= lines.Exact() && line.size() <= LineWidth;
-        bodyEnd = lines.Pos();
+        view.BodyExact &= lines_.Exact() && line.size() <= LineWidth;
+        bodyEnd = lines_.Pos();
     }
     view.Body = data_.substr(bodyBegin, bodyEnd - bodyBegin);
-    view.End = pos_ = lines.Pos();
+    view.End = lines_.Pos();
 
     IdentityHasher identity(view.From, view.DateStamp, view.Subject);
     // An exact body is already the stream of its lines, each with CR LF.

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/LineScan.h"
 #include "store/Lines.h"
 #include "store/Message.h"
 #include "store/MessageIdentity.h"
@@ -75,7 +76,7 @@ public:
 private:
     std::string cleaned_;   // only when a Ctrl-Z stands before the end of text
     std::string_view data_;
-    size_t pos_ = 0;
+    LineScan lines_;
 };
 
 // The record of a message as read, without the age rule; its lines are its
