@@ -36,6 +36,8 @@ std::vector<ReadCase> Cases() {
         {"V3.4 has a subject line", "FRED\r\n" + D + "\r\n\r\nV3.4\r\nSubj\r\n\f\r\n", {"FRED||" + D + "|||Subj||"}},
         {"V3.39 is below 3.4", "FRED\r\n" + D + "\r\n\r\nV3.39\r\nbody\r\n\f\r\n", {"FRED||" + D + "|||||body"}},
         {"V10 is above 3.4", "FRED\r\n" + D + "\r\n\r\nV10\r\nSubj\r\n\f\r\n", {"FRED||" + D + "|||Subj||"}},
+        {"the last V gives the version", "FRED\r\n" + D + "\r\n\r\nAV4.2UV3.2\r\nbody\r\n\f\r\n",
+         {"FRED||" + D + "||AU|||body"}},
         {"no V is version 0", "FRED\r\n" + D + "\r\n\r\nAU\r\nbody\r\n\f\r\n", {"FRED||" + D + "||AU|||body"}},
         {"AIV4.2", "FRED\r\n" + D + "\r\n\r\nAIV4.2\r\nS\r\n\f\r\n", {"FRED||" + D + "||AI|S||"}},
         {"AFXV4.2 gives only A", "FRED\r\n" + D + "\r\n\r\nAFXV4.2\r\nS\r\n\f\r\n", {"FRED||" + D + "||A|S||"}},
