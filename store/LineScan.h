@@ -14,10 +14,11 @@ namespace store {
 
 class LineScan {
 public:
-    // A Ctrl-Z can stand in the data only before a line end (the reader's
-    // cleaned copy leaves them there), and only then are they looked for.
+    // Cleaned: a Ctrl-Z can stand in the data only before a line end (the
+    // reader's cleaned copy leaves them there), and only then are they
+    // trimmed. Otherwise the scan tells when it meets one.
     LineScan() = default;
-    LineScan(std::string_view data, bool ctrlZ) : data_(data.data()), size_(data.size()), ctrlZ_(ctrlZ) {}
+    LineScan(std::string_view data, bool cleaned) : data_(data.data()), size_(data.size()), ctrlZ_(cleaned) {}
 
     bool AtEnd() const { return pos_ >= size_; }
     size_t Pos() const { return pos_; }
@@ -33,7 +34,7 @@ public:
     // The next line as ReadLine reads it: without its line end (LF, or
     // CR LF, or a lone CR at the data's end) and the Ctrl-Z bytes before
     // that; empty at the end of the data.
-    std::string_view Next() {
+    [[gnu::always_inline]] std::string_view Next() {
         if (pos_ >= size_) {
             exact_ = false;
             return {};
@@ -67,25 +68,37 @@ public:
     // Whether the line just read stood as the writer writes a line: ended
     // by CR LF, with nothing trimmed before it.
     bool Exact() const { return exact_; }
+    // Whether a Ctrl-Z stood in the bytes scanned so far (every byte of the
+    // lines read, and some of those around them).
+    bool MetCtrlZ() const { return metCtrlZ_; }
 
 private:
     static constexpr size_t Window = 64;
 
-    // Bit i set when the byte at Offset + i is a line feed.
-    uint64_t MaskAt(size_t offset) const {
+    // Bit i set when the byte at Offset + i is a line feed. The same look
+    // at the bytes finds a Ctrl-Z, so that the data is not searched for
+    // one beforehand.
+    uint64_t MaskAt(size_t offset) {
         const char* p = data_ + offset;
         const size_t n = size_ - offset < Window ? size_ - offset : Window;
         uint64_t mask = 0;
         size_t i = 0;
 #if defined(__SSE2__)
         const __m128i lineFeeds = _mm_set1_epi8('\n');
+        const __m128i ends = _mm_set1_epi8('\x1a');
+        __m128i metEnd = _mm_setzero_si128();
         for (; i + 16 <= n; i += 16) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
             mask |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeeds))))
                     << i;
+            metEnd = _mm_or_si128(metEnd, _mm_cmpeq_epi8(bytes, ends));
         }
+        metCtrlZ_ |= _mm_movemask_epi8(metEnd) != 0;
 #endif
-        for (; i < n; ++i) mask |= static_cast<uint64_t>(p[i] == '\n') << i;
+        for (; i < n; ++i) {
+            mask |= static_cast<uint64_t>(p[i] == '\n') << i;
+            metCtrlZ_ |= p[i] == '\x1a';
+        }
         return mask;
     }
 
@@ -96,6 +109,7 @@ private:
     size_t window_ = -Window;   // none yet: the first Seek takes one
     uint64_t mask_ = 0;         // line feeds of the window at Pos and after
     bool exact_ = false;
+    bool metCtrlZ_ = false;
 };
 
 } // namespace store

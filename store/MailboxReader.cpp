@@ -77,7 +77,7 @@ MessageBody OwnLines(std::string_view body) {
     return MessageBody(std::move(lines));
 }
 
-std::string_view Cut(std::string_view text, size_t width) { return text.size() > width ? text.substr(0, width) : text; }
+inline std::string_view Cut(std::string_view text, size_t width) { return text.size() > width ? text.substr(0, width) : text; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -116,14 +116,14 @@ FlagsLine ReadFlagsLine(std::string_view line) {
     return read;
 }
 
-MailboxReader::MailboxReader(std::string_view data) : data_(data.substr(0, EndOfText(data))) {
-    // A Ctrl-Z before the end of text (a DOS tool's end, with mail appended
-    // behind it since; an editor's slip) must not hide what follows it.
-    if (data_.find(EndOfData) != std::string_view::npos) {
-        cleaned_ = WithoutInnerEnds(data_);
-        data_ = cleaned_;
-    }
-    lines_ = LineScan(data_, !cleaned_.empty());
+MailboxReader::MailboxReader(std::string_view data)
+    : data_(data.substr(0, EndOfText(data))), lines_(data_, false) {}
+
+void MailboxReader::Clean(size_t from) {
+    cleaned_ = WithoutInnerEnds(data_);
+    data_ = cleaned_;
+    lines_ = LineScan(data_, true);
+    lines_.Seek(from);
 }
 
 bool MailboxReader::Next(MessageView& view, Message* message) {
@@ -140,8 +140,11 @@ bool MailboxReader::Next(MessageView& view, Message* message) {
 
     std::string_view sender = Cut(lines_.Next(), SenderLineWidth);
     // The first character is never a space (blanks were skipped), so any
-    // space found splits the line.
-    size_t space = sender.find(' ');
+    // space found splits the line. It stands near the start: looked for in
+    // place rather than by a call of memchr.
+    size_t space = 0;
+    while (space < sender.size() && sender[space] != ' ') ++space;
+    if (space == sender.size()) space = std::string_view::npos;
     view.From = Cut(sender.substr(0, space), FromWidth);
     if (space != std::string_view::npos) view.Recipients = Cut(sender.substr(space + 1), RecipientsWidth);
 
@@ -178,6 +181,14 @@ bool MailboxReader::Next(MessageView& view, Message* message) {
     else
         ForEachBodyLine(view.Body, [&](std::string_view line) { identity.BodyLine(line); });
     view.Identity = identity.Finish();
+    // A Ctrl-Z before the end of text (a DOS tool's end, with mail appended
+    // behind it since; an editor's slip) must not hide what follows it: from
+    // the first message that holds one on, the data is read in a cleaned
+    // copy. The messages before it are the same in both.
+    if (lines_.MetCtrlZ() && cleaned_.empty()) {
+        Clean(view.Begin);
+        return Next(view, message);
+    }
     // Lines in a cleaned copy end with the reader.
     if (message) message->Body = cleaned_.empty() ? MessageBody::Stored(view.Body, view.BodyExact) : OwnLines(view.Body);
     return true;

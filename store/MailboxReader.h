@@ -66,15 +66,21 @@ public:
     MailboxReader& operator=(const MailboxReader&) = delete;
     // Skips the characters of code 32 or below and reads the message that
     // follows, into Message too when one is given (its body then stays in
-    // the data, which must outlive it, unless a Ctrl-Z stood before the end
-    // of text: then its lines are its own); false at the end of the data.
+    // the data, which must outlive it, unless the reader had to clean the
+    // data by then, for a Ctrl-Z in this message or one before it: then its
+    // lines are its own); false at the end of the data.
     bool Next(MessageView& view, Message* message = nullptr);
-    // The data the views point into: up to the end of text, any other
-    // Ctrl-Z inside a line a space. It lives as long as the reader.
+    // The data the views read last point into: up to the end of text, and
+    // once a Ctrl-Z was met before it, a copy with any Ctrl-Z inside a line
+    // a space (the views read before that point into the data given, which
+    // is the same there). It lives as long as the reader.
     std::string_view Data() const { return data_; }
 
 private:
-    std::string cleaned_;   // only when a Ctrl-Z stands before the end of text
+    // Goes on in a cleaned copy of the data, at From.
+    void Clean(size_t from);
+
+    std::string cleaned_;   // only once a Ctrl-Z was met before the end of text
     std::string_view data_;
     LineScan lines_;
 };

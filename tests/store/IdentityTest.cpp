@@ -61,7 +61,11 @@ std::string_view PlainLine(std::string_view data, size_t& pos) {
 }
 
 std::vector<Read> PlainReadAll(std::string_view input) {
-    store::MailboxReader cleaner(input);   // only for its cleaned data
+    // The data as the reader cleans it when it meets a Ctrl-Z.
+    store::MailboxReader cleaner(input);
+    store::MessageView ignored;
+    while (cleaner.Next(ignored)) {
+    }
     std::string_view data = cleaner.Data();
     std::vector<Read> all;
     size_t pos = 0;
