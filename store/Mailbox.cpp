@@ -135,10 +135,18 @@ struct LoadPass {
     explicit LoadPass(std::string_view data) : Data(data) {}
     std::string_view Data;
     AgeRule Age{datetime::Today()};
-    MessageView Last;
+    // The last message read: where it begins, and whether its end line
+    // closed it.
+    size_t LastBegin = 0;
+    bool LastComplete = true;
     bool Any = false;
     bool Taken = false;
 
+    void Read(const MessageView& view) {
+        LastBegin = view.Begin;
+        LastComplete = view.Complete;
+        Any = true;
+    }
     // Takes the message into the ring as entry Index of the base; the base
     // holds its flags as the ring took them (the age rule's U included).
     StoredCopy Take(Message&& message, StoredCopy copy, long index) {
@@ -174,8 +182,7 @@ void ReadOn(LoadPass& pass, long skip) {
         else if (known) copy = base[index];   // as loaded then
         if (known) base[index] = copy;
         else base.push_back(copy);
-        pass.Last = view;
-        pass.Any = true;
+        pass.Read(view);
     }
     base.resize(static_cast<size_t>(MessageCount));
 }
@@ -243,8 +250,7 @@ void Merge(LoadPass& pass, MessageRef* keep) {
             inFile[j]->Recipients = view.Recipients;
             inFile[j]->CopiedBy = view.CopiedBy;
         }
-        pass.Last = view;
-        pass.Any = true;
+        pass.Read(view);
     }
     base = std::move(file);
 }
@@ -264,8 +270,7 @@ void Load(long skip, MessageRef* keep) {
     else
         ReadOn(pass, skip);
     Remember(file.Id, file.Offset + pass.Data.size(),
-             pass.Any ? pass.Data.substr(pass.Last.Begin) : std::string_view(),
-             !pass.Any || pass.Last.Complete, MessageCount);
+             pass.Any ? pass.Data.substr(pass.LastBegin) : std::string_view(), pass.LastComplete, MessageCount);
     if (!pass.Taken) LoadBuffers.pop_back();   // nothing of it is in the ring
     if (keep && *keep != Messages.end()) CurrentMessage = *keep;
 
