@@ -20,7 +20,7 @@ size_t AgeRule::PlaceOf(std::string_view text) {
         std::memcpy(&first, text.data(), 8);
         std::memcpy(&middle, text.data() + (n - 8) / 2, 8);
         std::memcpy(&last, text.data() + n - 8, 8);
-    } else {
+    } else if (n != 0) {
         std::memcpy(&first, text.data(), n);
     }
     uint64_t h = (first * 0x9E3779B97F4A7C15ull) ^ (middle * 0xC2B2AE3D27D4EB4Full) ^ (last + n);
@@ -35,7 +35,7 @@ int32_t AgeRule::DayOf(std::string_view dateText) {
             datetime::DateReading read = datetime::ReadDate(dateText, previous_, 1900 + today_.Year);
             previous_ = read.Date;
             const int32_t day = datetime::DayNumber(read.Date);
-            if (!read.Whole || dateText.size() > sizeof KnownDate::Text) return day;
+            if (!read.Whole || dateText.empty() || dateText.size() > sizeof KnownDate::Text) return day;
             KnownDate& known = known_[place];
             std::memcpy(known.Text, dateText.data(), dateText.size());
             known.Size = static_cast<uint8_t>(dateText.size());
