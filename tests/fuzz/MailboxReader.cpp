@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes to the mailbox reader. Whatever the bytes, reading
 // must stay inside them, the age rule must cope with any date text, the
-// stored form written from what was read must read back the same, and a
-// message whose lines stay in the buffer must write as one with its own.
+// stored form written from what was read must read back the same, a
+// message whose lines stay in the buffer must write as one with its own,
+// and the identity read must be the one worked out from the ring's fields
+// and from the written form.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include "store/Mailbox.h"
 #include "store/MailboxReader.h"
 #include "store/MessageAge.h"
+#include "store/StoredCopies.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A copy of exactly Size bytes, so that any read past them is caught.
@@ -30,6 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         written += store::FormatMessage(m);
         // Lines left in the buffer, as a load keeps them, write the same.
         if (store::FormatMessage(loaded) != store::FormatMessage(m) || !(loaded == m)) std::abort();
+        if (store::IdentityAsHeld(loaded) != view.Identity || store::IdentityAsHeld(m) != view.Identity ||
+            store::IdentityAsWritten(m) != view.Identity)
+            std::abort();
         age.Apply(m);
     }
 
