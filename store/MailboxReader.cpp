@@ -17,7 +17,8 @@ const char* LineFeed(const char* p, const char* end) {
     const __m128i lineFeeds = _mm_set1_epi8('\n');
     for (; end - p >= 16; p += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        if (int found = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeeds))) return p + __builtin_ctz(static_cast<unsigned>(found));
+        if (int found = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeeds)))
+            return p + __builtin_ctz(static_cast<unsigned>(found));
     }
 #endif
     return static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
@@ -77,7 +78,9 @@ MessageBody OwnLines(std::string_view body) {
     return MessageBody(std::move(lines));
 }
 
-inline std::string_view Cut(std::string_view text, size_t width) { return text.size() > width ? text.substr(0, width) : text; }
+inline std::string_view Cut(std::string_view text, size_t width) {
+    return text.size() > width ? text.substr(0, width) : text;
+}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -171,6 +174,14 @@ bool MailboxReader::Next(MessageView& view, Message* message) {
         view.BodyExact &= lines_.Exact() && line.size() <= LineWidth;
         bodyEnd = lines_.Pos();
     }
+    // A Ctrl-Z before the end of text (a DOS tool's end, with mail appended
+    // behind it since; an editor's slip) must not hide what follows it: from
+    // the first message that holds one on, the data is read in a cleaned
+    // copy. The messages before it are the same in both.
+    if (lines_.MetCtrlZ() && cleaned_.empty()) {
+        Clean(view.Begin);
+        return Next(view, message);
+    }
     view.Body = data_.substr(bodyBegin, bodyEnd - bodyBegin);
     view.End = lines_.Pos();
 
@@ -181,14 +192,6 @@ bool MailboxReader::Next(MessageView& view, Message* message) {
     else
         ForEachBodyLine(view.Body, [&](std::string_view line) { identity.BodyLine(line); });
     view.Identity = identity.Finish();
-    // A Ctrl-Z before the end of text (a DOS tool's end, with mail appended
-    // behind it since; an editor's slip) must not hide what follows it: from
-    // the first message that holds one on, the data is read in a cleaned
-    // copy. The messages before it are the same in both.
-    if (lines_.MetCtrlZ() && cleaned_.empty()) {
-        Clean(view.Begin);
-        return Next(view, message);
-    }
     // Lines in a cleaned copy end with the reader.
     if (message) message->Body = cleaned_.empty() ? MessageBody::Stored(view.Body, view.BodyExact) : OwnLines(view.Body);
     return true;

@@ -44,7 +44,9 @@ inline uint64_t Partial(const char* p, size_t n) {
     return byte(0) | byte(n / 2) | byte(n - 1);
 }
 // The last N bytes (1 to 7) of a piece, which holds 8 or more when Wide.
-inline uint64_t Tail(const char* p, size_t n, bool wide) { return wide ? Load(p + n - 8) >> (64 - 8 * n) : Partial(p, n); }
+inline uint64_t Tail(const char* p, size_t n, bool wide) {
+    return wide ? Load(p + n - 8) >> (64 - 8 * n) : Partial(p, n);
+}
 
 // One word mixed into a lane.
 inline uint64_t Step(uint64_t lane, uint64_t w) {
@@ -149,7 +151,8 @@ inline uint64_t FieldsDigest(std::string_view first, std::string_view second = {
         if (n != 0) h = words::Step(h, words::Tail(p, n, text.size() >= 8));
         return h;
     };
-    return words::Final(lane(first, 0x243F6A8885A308D3ull) ^ (lane(second, 0x13198A2E03707344ull) * 0xC2B2AE3D27D4EB4Full));
+    const uint64_t a = lane(first, 0x243F6A8885A308D3ull), b = lane(second, 0x13198A2E03707344ull);
+    return words::Final(a ^ (b * 0xC2B2AE3D27D4EB4Full));
 }
 
 } // namespace store

@@ -30,10 +30,10 @@ struct Read {
 };
 
 std::ostream& operator<<(std::ostream& os, const Read& r) {
-    return os << r.Begin << "-" << r.End << " " << testing::PrintToString(r.From + "|" + r.Recipients + "|" + r.DateStamp + "|" +
-                                                                      r.CopiedBy + "|" + r.Flags + "|" + r.Subject + "|" +
-                                                                      r.TransferField + "|" + r.Body)
-              << (r.BodyExact ? " exact" : "") << (r.Complete ? " complete" : "") << " " << r.Identity.A;
+    const std::string fields = r.From + "|" + r.Recipients + "|" + r.DateStamp + "|" + r.CopiedBy + "|" + r.Flags +
+                               "|" + r.Subject + "|" + r.TransferField + "|" + r.Body;
+    return os << r.Begin << "-" << r.End << " " << testing::PrintToString(fields) << (r.BodyExact ? " exact" : "")
+              << (r.Complete ? " complete" : "") << " " << r.Identity.A;
 }
 
 std::vector<Read> ReadAll(std::string_view data) {
@@ -143,7 +143,8 @@ std::string RandomFile(std::mt19937& random) {
 }
 
 TEST(Scan, ReadsWhatAPlainLineByLineReadingReads) {
-    for (const std::string& file : EdgeFiles()) EXPECT_EQ(ReadAll(file), PlainReadAll(file)) << testing::PrintToString(file);
+    for (const std::string& file : EdgeFiles())
+        EXPECT_EQ(ReadAll(file), PlainReadAll(file)) << testing::PrintToString(file);
     std::mt19937 random(7);
     for (int i = 0; i < 3000; ++i) {
         const std::string file = RandomFile(random);
