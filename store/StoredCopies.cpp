@@ -18,6 +18,11 @@ bool SameTransfer(const StoredCopy& a, const StoredCopy& b) {
 
 std::optional<MessageIdentity> IdentityAsHeld(const Message& message) {
     IdentityHasher hasher(message.From, message.DateStamp, message.Subject);
+    // Lines still exactly as stored are that stream already.
+    if (std::string_view exact = message.Body.ExactBytes(); !exact.empty()) {
+        hasher.Body(exact);
+        return hasher.Finish();
+    }
     bool lineFeed = false;
     message.Body.ForEachLine([&](std::string_view line) {
         lineFeed |= line.find('\n') != std::string_view::npos;
