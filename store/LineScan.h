@@ -33,7 +33,8 @@ public:
     }
     // The next line as ReadLine reads it: without its line end (LF, or
     // CR LF, or a lone CR at the data's end) and the Ctrl-Z bytes before
-    // that; empty at the end of the data.
+    // that; empty at the end of the data. Inlined at every call, as it is
+    // called for every line: the call would cost a good part of the line.
     [[gnu::always_inline]] std::string_view Next() {
         if (pos_ >= size_) {
             exact_ = false;
