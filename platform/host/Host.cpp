@@ -104,6 +104,7 @@ uint64_t SystemHost::ControllingTerminal() {
 }
 
 KernelVersion SystemHost::Kernel() {
+    if (kernel_) return *kernel_;
     KernelVersion version;
     struct utsname names {};
     if (::uname(&names) != 0) return version;
@@ -113,6 +114,7 @@ KernelVersion SystemHost::Kernel() {
         version.Major = static_cast<uint8_t>(major > 255 ? 255 : major);
         version.Minor = static_cast<uint8_t>(minor > 255 ? 255 : minor);
     }
+    kernel_ = version;
     return version;
 }
 

@@ -91,7 +91,7 @@ TEST(HeadlessKeyboardTest, NoKeyWaitsButTheSecondCodeOfAnExtendedKey) {
     Pipe in;
     in.Put("a\x1b[A");
     in.CloseWrite();
-    HeadlessKeyboard keys(in.ReadEnd());
+    HeadlessKeyboard keys(in.ReadEnd(), false);
     EXPECT_FALSE(keys.KeyWaiting());   // typed-ahead flushes discard nothing
     EXPECT_EQ(keys.NextKey(), 'a');
     EXPECT_FALSE(keys.KeyWaiting());
