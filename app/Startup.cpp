@@ -64,8 +64,6 @@ void HandleSwitches() {
                 // Linux has no drives: "/Dx:..." names a drive that cannot exist.
                 if (dir.find(':') == 1) FatalError(6, "Invalid drive, \"" + dir.substr(0, 2) + "\"");
                 platform::UserRights user;
-                // The way back at the end: only a run that moves has one.
-                if (StartDirectory.empty()) StartDirectory = DriveDirectory(0);
                 if (platform::ChangeDirectory(dir) != 0) FatalError(6, "Invalid directory, \"" + dir + "\"");
             } else {
                 FatalError(7, "Invalid switch  " + text);
@@ -170,7 +168,7 @@ FatalExit StartUp() {
     }
     term::WriteLn();
     FirstArg = 1;
-    StartDirectory.clear();
+    StartDirectory = DriveDirectory(0);
     HandleSwitches();
     Identify();
     if (CheckOnly) CheckForNewMail();

@@ -14,7 +14,7 @@ inline constexpr std::string_view VersionText = "4.2";
 inline std::string UserId;          // up to 8: upper case, no blanks, "\", "/" or "."
 inline std::string MailDir;         // the mail directory, ending in exactly one "/"
 inline std::string MailboxPath;     // MailDir + UserId
-inline std::string StartDirectory;  // the working directory at start, once /D left it
+inline std::string StartDirectory;  // the working directory at start
 inline int FirstArg = 1;            // the first parameter that is not a switch
 inline bool CommandLineSend = false;
 // --quiet: a command-line send writes nothing to standard output.
