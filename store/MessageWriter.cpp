@@ -44,13 +44,25 @@ private:
     size_t count_ = 0;
 };
 
-// The flags line's text: its letters and this program's version.
-void AppendFlags(std::string& f, MessageFlags flags) {
-    for (char c = 'A'; c <= 'Z'; ++c)
-        if (flags.Has(c)) f += c;
-    f += 'V';
-    f.append(frame::VersionText);
-}
+// The flags line as written: its letters, this program's version and the
+// line end, made without the heap.
+class FlagsLine {
+public:
+    explicit FlagsLine(MessageFlags flags) {
+        for (char c = 'A'; c <= 'Z'; ++c)
+            if (flags.Has(c)) text_[size_++] = c;
+        text_[size_++] = 'V';
+        for (char c : frame::VersionText) text_[size_++] = c;
+        text_[size_++] = '\r';
+        text_[size_++] = '\n';
+    }
+    std::string_view Text() const { return {text_, size_}; }
+    std::string_view WithoutLineEnd() const { return {text_, size_ - 2}; }
+
+private:
+    char text_[26 + 1 + frame::VersionText.size() + 2];
+    size_t size_ = 0;
+};
 
 template <bool Clean>
 size_t AppendHeader(std::string& f, const Message& message) {
@@ -64,9 +76,7 @@ size_t AppendHeader(std::string& f, const Message& message) {
     out.End();
     out.Line(message.DateStamp);
     out.Line(message.CopiedBy);
-    out.Begin();
-    AppendFlags(f, message.Flags);
-    out.End();
+    out.Line(FlagsLine(message.Flags).WithoutLineEnd());
     out.Line(message.Subject);
     if (message.Flags.Has('T')) out.Line(message.TransferField);
     return out.Count();
@@ -130,10 +140,10 @@ void AppendMessage(std::string& f, const Message& message) {
 // A loaded message whose lines still stand where its load read them, each
 // just as the writer writes it: the sender, date and copied-by lines (Head),
 // and the subject and transfer lines with the body and end line (Tail).
-// Only the flags line between them is made anew: its letters may have
-// changed, and its version is this program's.
+// Only the flags line between them (Flags, as it stands) is made anew: its
+// letters may have changed, and its version is this program's.
 struct StandingLines {
-    std::string_view Head, Tail;
+    std::string_view Head, Flags, Tail;
 };
 
 // Addresses compared as numbers: nothing says yet that they are of one
@@ -168,6 +178,7 @@ std::optional<StandingLines> StandingLinesOf(const Message& m) {
     // The flags line lies between the copied-by and subject lines.
     if (!m.Subject.data() || Address(m.Subject.data()) < Address(end) + 2 || !LineEndAt(end)) return std::nullopt;
     const std::string_view head(m.From.data(), static_cast<size_t>(end + 2 - m.From.data()));
+    const std::string_view flags(end + 2, static_cast<size_t>(m.Subject.data() - (end + 2)));
     end = m.Subject.data() + m.Subject.size();
     if (m.Flags.Has('T')) {
         const char* lineEnd = end;
@@ -175,12 +186,8 @@ std::optional<StandingLines> StandingLinesOf(const Message& m) {
     }
     if (!StartsAt(tail.data(), end, 2) || !LineEndAt(end)) return std::nullopt;
     const char* tailEnd = tail.data() + tail.size();
-    return StandingLines{head, std::string_view(m.Subject.data(), static_cast<size_t>(tailEnd - m.Subject.data()))};
-}
-
-void AppendFlagsLine(std::string& f, MessageFlags flags) {
-    AppendFlags(f, flags);
-    f += "\r\n";
+    return StandingLines{head, flags,
+                         std::string_view(m.Subject.data(), static_cast<size_t>(tailEnd - m.Subject.data()))};
 }
 
 } // namespace
@@ -196,8 +203,14 @@ void WriteMessage(std::string& f) { AppendMessage(f, *CurrentMessage); }
 void WriteMessage(BlockOutput& out) {
     const Message& message = *CurrentMessage;
     if (std::optional<StandingLines> standing = StandingLinesOf(message)) {
+        FlagsLine line(message.Flags);
         out.Kept(standing->Head);
-        AppendFlagsLine(out.Text(), message.Flags);
+        // A flags line that stands as written already is kept too: the whole
+        // message is then written from where it stands.
+        if (line.Text() == standing->Flags)
+            out.Kept(standing->Flags);
+        else
+            out.Text().append(line.Text());
         out.Kept(standing->Tail);
     } else if (std::string_view kept = AppendUpToKeptLines(out.Text(), message); !kept.empty()) {
         out.Kept(kept);

@@ -88,6 +88,7 @@ TEST_F(KeptBytes, TheLastRewriteWritesWhatTheWriterWrites) {
         {"no recipients", "JIM\r\n" + D + "\r\n\r\nV4.2\r\ns\r\nb\r\n\f\r\n", nullptr},
         {"two spaces before the recipients", "JIM  FRED\r\n" + D + "\r\n\r\nV4.2\r\ns\r\nb\r\n\f\r\n", nullptr},
         {"an older version without a subject line", "JIM FRED\r\n" + D + "\r\n\r\nRV3.3\r\nbody\r\n\f\r\n", nullptr},
+        {"a flags line of another version", "JIM FRED\r\n" + D + "\r\n\r\nRV4.1\r\ns\r\nbody\r\n\f\r\n" + three, nullptr},
         {"a flags line without a version", "JIM FRED\r\n" + D + "\r\n\r\nA\r\nbody\r\n\f\r\n", nullptr},
         {"an empty body", "JIM FRED\r\n" + D + "\r\n\r\nV4.2\r\ns\r\n\f\r\n" + three, nullptr},
         {"empty header lines", "JIM\r\n\r\n\r\nV4.2\r\n\r\nb\r\n\f\r\n", nullptr},
