@@ -140,8 +140,9 @@ void AppendMessage(std::string& f, const Message& message) {
 // A loaded message whose lines still stand where its load read them, each
 // just as the writer writes it: the sender, date and copied-by lines (Head),
 // and the subject and transfer lines with the body and end line (Tail).
-// Only the flags line between them (Flags, as it stands) is made anew: its
-// letters may have changed, and its version is this program's.
+// The flags line between them (Flags, as it stands) is made anew unless it
+// stands just as made: its letters may have changed, and its version is
+// this program's.
 struct StandingLines {
     std::string_view Head, Flags, Tail;
 };
@@ -157,6 +158,7 @@ std::optional<StandingLines> StandingLinesOf(const Message& m) {
     if (tail.empty()) return std::nullopt;
     for (const FieldText* field : {&m.From, &m.Recipients, &m.DateStamp, &m.CopiedBy, &m.Subject, &m.TransferField})
         if (!field->IsKept()) return std::nullopt;
+    if (!m.From.data()) return std::nullopt;
     // The fields of one load's record are views of one buffer: once the next
     // field starts where this line's end would end, its line end's bytes
     // lie between the two, and are read only then.
@@ -166,7 +168,6 @@ std::optional<StandingLines> StandingLinesOf(const Message& m) {
         end = field.data() + field.size();
         return true;
     };
-    if (!m.From.data()) return std::nullopt;
     if (!m.Recipients.empty()) {
         const char* space = end;
         if (!next(m.Recipients, 1) || *space != ' ') return std::nullopt;
