@@ -25,14 +25,16 @@ size_t EndOfText(std::string_view data) {
 
 namespace {
 
-void SetHeader(Message& m, const MessageView& view) {
-    m.From = view.From;
-    m.Recipients = view.Recipients;
-    m.DateStamp = view.DateStamp;
-    m.CopiedBy = view.CopiedBy;
+// Kept: the fields stay views of the data the view is of.
+void SetHeader(Message& m, const MessageView& view, bool kept) {
+    auto field = [kept](std::string_view text) { return kept ? FieldText::Kept(text) : FieldText(text); };
+    m.From = field(view.From);
+    m.Recipients = field(view.Recipients);
+    m.DateStamp = field(view.DateStamp);
+    m.CopiedBy = field(view.CopiedBy);
     m.Flags = view.Flags;
-    m.Subject = view.Subject;
-    m.TransferField = view.TransferField;
+    m.Subject = field(view.Subject);
+    m.TransferField = field(view.TransferField);
 }
 
 // A Ctrl-Z run that a line end follows is left for ReadLine to drop; one
@@ -55,6 +57,14 @@ MessageBody OwnLines(std::string_view body) {
     LineList lines;
     ForEachBodyLine(body, [&](std::string_view line) { lines.push_back({std::string(line)}); });
     return MessageBody(std::move(lines));
+}
+
+// The body as it stands in Data; exact only when the end line as written
+// follows it there too.
+MessageBody StoredBody(const MessageView& view, std::string_view data) {
+    const size_t end = static_cast<size_t>(view.Body.data() + view.Body.size() - data.data());
+    const bool endExact = view.Complete && data.substr(end, EndLineText.size()) == EndLineText;
+    return MessageBody::Stored(view.Body, view.BodyExact && endExact);
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -122,10 +132,6 @@ bool MailboxReader::Next(MessageView& view, Message* message) {
     if (HasSubjectLine(flagsLine)) view.Subject = ReadLine(data_, pos_).substr(0, SubjectWidth);
     if (view.Flags.Has('T')) view.TransferField = ReadLine(data_, pos_).substr(0, TransferFieldWidth);
 
-    if (message) {
-        *message = {};
-        SetHeader(*message, view);
-    }
     IdentityHasher identity;
     identity.Field(view.From);
     identity.Field(view.DateStamp);
@@ -151,16 +157,22 @@ bool MailboxReader::Next(MessageView& view, Message* message) {
     view.Identity = identity.Finish();
     view.Body = data_.substr(bodyBegin, bodyEnd - bodyBegin);
     view.End = pos_;
-    // Lines in a cleaned copy end with the reader.
-    if (message) message->Body = cleaned_.empty() ? MessageBody::Stored(view.Body, view.BodyExact) : OwnLines(view.Body);
+    if (message) ToMessage(view, *this, *message);
     return true;
 }
 
 Message ToMessage(const MessageView& view) {
     Message m;
-    SetHeader(m, view);
+    SetHeader(m, view, false);
     m.Body = OwnLines(view.Body);
     return m;
+}
+
+void ToMessage(const MessageView& view, const MailboxReader& reader, Message& into) {
+    // A cleaned copy ends with the reader: nothing may stay a view of it.
+    const bool kept = !reader.Cleaned();
+    SetHeader(into, view, kept);
+    into.Body = kept ? StoredBody(view, reader.Data()) : OwnLines(view.Body);
 }
 
 std::vector<Message> ParseMailbox(std::string_view data) {

@@ -61,13 +61,14 @@ public:
     MailboxReader(const MailboxReader&) = delete;
     MailboxReader& operator=(const MailboxReader&) = delete;
     // Skips the characters of code 32 or below and reads the message that
-    // follows, into Message too when one is given (its body then stays in
-    // the data, which must outlive it, unless a Ctrl-Z stood before the end
-    // of text: then its lines are its own); false at the end of the data.
+    // follows, into Message too when one is given (as ToMessage with this
+    // reader builds it); false at the end of the data.
     bool Next(MessageView& view, Message* message = nullptr);
     // The data the views point into: up to the end of text, any other
     // Ctrl-Z inside a line a space. It lives as long as the reader.
     std::string_view Data() const { return data_; }
+    // Whether Data is a cleaned copy, which ends with the reader.
+    bool Cleaned() const { return !cleaned_.empty(); }
 
 private:
     std::string cleaned_;   // only when a Ctrl-Z stands before the end of text
@@ -78,6 +79,10 @@ private:
 // The record of a message as read, without the age rule; its lines are its
 // own.
 Message ToMessage(const MessageView& view);
+// The same, built in Into (a record just made), for the ring: its fields
+// and lines stay views of Reader's data, which must outlive it, unless a
+// Ctrl-Z stood before the end of text: then they are its own.
+void ToMessage(const MessageView& view, const MailboxReader& reader, Message& into);
 // Every message of a buffer, without the age rule, with lines of their own.
 std::vector<Message> ParseMailbox(std::string_view data);
 
