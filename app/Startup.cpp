@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <iostream>
 #include <new>
 #include <optional>
 
@@ -11,6 +10,7 @@
 #include "app/Exit.h"
 #include "app/MainSequence.h"
 #include "app/ShellChoice.h"
+#include "app/StdioStream.h"
 #include "console/FieldEditor.h"
 #include "console/ScreenSave.h"
 #include "doctor/Doctor.h"
@@ -199,12 +199,13 @@ int RunMail(int argc, char** argv) {
     // It looks with the user's own rights alone: a set-group-ID run gives
     // the group up for good first.
     if (options.Doctor) {
-        if (int err = platform::GiveUpGroupForGood()) {
-            std::cerr << "dirmail: the mail group's rights could not be given up (" << platform::SystemWords(err)
-                      << ")." << std::endl;
+        StdioStream out(stdout), err(stderr);
+        if (int failed = platform::GiveUpGroupForGood()) {
+            err << "dirmail: the mail group's rights could not be given up (" << platform::SystemWords(failed)
+                << ")." << std::endl;
             return ExitIoFailure;
         }
-        return doctor::RunDoctor(std::cout, std::cerr, options.DoctorFix);
+        return doctor::RunDoctor(out, err, options.DoctorFix);
     }
     QuietRun = options.Quiet;
     CheckOnly = options.Check;

@@ -143,7 +143,7 @@ bool IsTransferCopy(const std::string& name) {
 void AcceptTransferFile(std::string_view senderName) {
     store::Message& message = store::Current();
     message.Flags.Remove('T');   // offered once only
-    const std::string& field = message.TransferField;
+    const std::string field = message.TransferField.str();
     const auto blank = field.find(' ');
     const std::string copyName = field.substr(0, blank);
     const std::string offered = blank == std::string::npos ? std::string() : BareFileName(frame::Cut(field.substr(blank + 1), 67));
@@ -152,7 +152,7 @@ void AcceptTransferFile(std::string_view senderName) {
 
     platform::PendingFile fresh;
     try {
-        if (!frame::IsBlank(message.Subject)) ShowSubject(message.Subject);
+        if (!frame::IsBlank(message.Subject)) ShowSubject(message.Subject.str());
         term::Lf();
         term::Write(std::string(senderName) + " has sent the file ");
         WriteHighlighted(offered);

@@ -66,8 +66,8 @@ void AnswerCommand(std::string_view senderName) {
         ChooseMessageFlags();
         if (!frame::IsBlank(answered->Subject)) {
             message.Subject = answered->Subject.starts_with("Reply: ")
-                                  ? answered->Subject
-                                  : frame::Cut("Reply: " + answered->Subject, 80);
+                                  ? answered->Subject.str()
+                                  : frame::Cut("Reply: " + answered->Subject.str(), 80);
         }
         console::EditTitle = frame::Cut("Answer to " + addressing::AddressText, 80);
         console::EditText(message.Body.Lines());
@@ -99,8 +99,8 @@ void CopyCommand(std::string_view senderName) {
 
 void EditCommand() {
     store::Message& message = store::Current();
-    console::EditTitle = frame::Cut("Editing message from " + message.From, 80);
-    if (!message.Recipients.empty()) console::EditTitle = frame::Cut(console::EditTitle + " to " + message.Recipients, 80);
+    console::EditTitle = frame::Cut("Editing message from " + message.From.str(), 80);
+    if (!message.Recipients.empty()) console::EditTitle = frame::Cut(console::EditTitle + " to " + message.Recipients.str(), 80);
     const store::MessageBody before = message.Body;
     try {
         console::EditText(message.Body.Lines());

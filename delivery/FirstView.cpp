@@ -37,7 +37,7 @@ void FirstViewEffects(std::string_view senderName) {
     const bool acts = message.Flags.Has('T') || message.Flags.Has('R') || message.Flags.Has('I');
     if (message.Flags.Has('T')) {
         platform::UniqueFd held;
-        if (HoldTransferCopy(message.TransferField, held) != CopyHold::Others) AcceptTransferFile(senderName);
+        if (HoldTransferCopy(message.TransferField.str(), held) != CopyHold::Others) AcceptTransferFile(senderName);
     }
     if (message.Flags.Has('R')) {
         SendReceipt(senderName);
@@ -59,7 +59,7 @@ void SendReceipt(std::string_view senderName) {
     TransferName.clear();
     store::StampMessage();
     store::Message& receipt = store::Current();
-    receipt.Body = {{frame::Cut("Your " + received->DateStamp + ", received at above time and date.", 80)}};
+    receipt.Body = {store::MessageLine{frame::Cut("Your " + received->DateStamp.str() + ", received at above time and date.", 80)}};
     receipt.Subject = received->Subject;
     DeliverMessage();
     store::DeleteCurrentMessage();   // the reader keeps no copy of the receipt

@@ -68,6 +68,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION mail)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# dirmail loads curses only when it draws on a terminal, so dpkg-shlibdeps
+# does not see it among the binaries' libraries: named here (the soname
+# the program opens, and its terminal-info part), as shlibdeps would.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libncursesw6 (>= 6), libtinfo6 (>= 6)")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups-bsd | lpr")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://example.org/dirmail")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "mail for a group of users sharing one mail directory")

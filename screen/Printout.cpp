@@ -23,14 +23,14 @@ void WritePrintout(std::string& f) {
     f += BlankAfter;
     f += "Network  Mail  from  " + frame::UserId + "'s  mailbox.";
     f += BlankAfter;
-    f += "From      : " + m.From;
+    f += "From      : " + m.From.str();
     f += LineEnd;
     if (!m.CopiedBy.empty()) {
-        f += "Copied by : " + m.CopiedBy;
+        f += "Copied by : " + m.CopiedBy.str();
         f += LineEnd;
     }
     if (!m.Recipients.empty() && m.Recipients != frame::UserId) {
-        f += "To        : " + m.Recipients;
+        f += "To        : " + m.Recipients.str();
         f += LineEnd;
     }
     if (!m.Flags.Empty()) {
@@ -47,7 +47,7 @@ void WritePrintout(std::string& f) {
     f += console::Replicate(79, "-");
     f += BlankAfter;
     if (!frame::IsBlank(m.Subject)) {
-        f += "Subject   : " + m.Subject;
+        f += "Subject   : " + m.Subject.str();
         f += BlankAfter;
     }
     m.Body.ForEachLine([&](std::string_view text) {

@@ -25,7 +25,12 @@ void BlockOutput::CloseText() {
 
 void BlockOutput::Kept(std::string_view bytes) {
     CloseText();
-    pieces_.push_back({bytes.data(), 0, bytes.size()});
+    // Bytes that follow the last kept ones where they stand (the messages of
+    // a load lie one after another) lengthen that piece.
+    if (!pieces_.empty() && pieces_.back().Data && pieces_.back().Data + pieces_.back().Size == bytes.data())
+        pieces_.back().Size += bytes.size();
+    else
+        pieces_.push_back({bytes.data(), 0, bytes.size()});
     pending_ += bytes.size();
 }
 

@@ -105,11 +105,11 @@ void ForgetBase() {
     for (Message& m : Messages) m.FileCopy = Message::NoFileCopy;
 }
 
-// Adds the message after the current one, as a load reads it.
-void TakeIntoRing(Message&& message, AgeRule& age) {
-    NewMessage();
-    Message& m = Current();
-    m = std::move(message);
+// Adds the message after the current one, as a load reads it, built in
+// its place in the ring.
+void TakeIntoRing(const MessageView& view, const MailboxReader& reader, AgeRule& age) {
+    Message& m = InsertAfterCurrent();
+    ToMessage(view, reader, m);
     age.Apply(m);
     if (m.Flags.Has('U')) ++UnreadCount;
 }
@@ -149,9 +149,9 @@ struct LoadPass {
     }
     // Takes the message into the ring as entry Index of the base; the base
     // holds its flags as the ring took them (the age rule's U included).
-    StoredCopy Take(Message&& message, StoredCopy copy, long index) {
-        TakeIntoRing(std::move(message), Age);
-        Current().FileCopy = index;
+    StoredCopy Take(const MessageView& view, const MailboxReader& reader, StoredCopy copy, long index) {
+        TakeIntoRing(view, reader, Age);
+        Current().FileCopy = static_cast<int32_t>(index);
         copy.Flags = Current().Flags;
         Taken = true;
         return copy;
@@ -172,13 +172,12 @@ void ReadOn(LoadPass& pass, long skip) {
     base.reserve(base.size() + pass.Data.size() / SmallestMessageBytes);
     MailboxReader reader(pass.Data);
     MessageView view;
-    Message message;
     // Only a message that joins the ring is built.
-    while (reader.Next(view, MessageCount >= skip ? &message : nullptr)) {
+    while (reader.Next(view)) {
         const long index = MessageCount++;
         const bool known = index < static_cast<long>(base.size());
         StoredCopy copy = StoredCopyOf(view);
-        if (MessageCount > skip) copy = pass.Take(std::move(message), copy, index);
+        if (MessageCount > skip) copy = pass.Take(view, reader, copy, index);
         else if (known) copy = base[index];   // as loaded then
         if (known) base[index] = copy;
         else base.push_back(copy);
@@ -228,7 +227,7 @@ void Merge(LoadPass& pass, MessageRef* keep) {
             bool unread = m->Flags.Has('U');
             m->Flags = m->Flags.MergedWith(base[i].Flags, file[j].Flags);
             UnreadCount += static_cast<long>(m->Flags.Has('U')) - static_cast<long>(unread);
-            m->FileCopy = j;
+            m->FileCopy = static_cast<int32_t>(j);
             inFile[j] = m;
         } else if (!unrelated) {
             if (keep && m == *keep) *keep = Messages.end();
@@ -239,13 +238,11 @@ void Merge(LoadPass& pass, MessageRef* keep) {
 
     MailboxReader reader(pass.Data);
     MessageView view;
-    Message message;
-    for (size_t j = 0; j < file.size() && reader.Next(view, pairs.OfFile[j] == Pairing::NoPartner ? &message : nullptr);
-         ++j) {
+    for (size_t j = 0; j < file.size() && reader.Next(view); ++j) {
         ++MessageCount;
         long i = pairs.OfFile[j];
         if (i == Pairing::NoPartner) {
-            file[j] = pass.Take(std::move(message), file[j], static_cast<long>(j));
+            file[j] = pass.Take(view, reader, file[j], static_cast<long>(j));
         } else if (inFile[j] != Messages.end() && file[j].Addressing != base[i].Addressing) {
             inFile[j]->Recipients = view.Recipients;
             inFile[j]->CopiedBy = view.CopiedBy;
@@ -368,9 +365,8 @@ bool TryRewriteMailbox(RewriteUse use) {
                 } else {
                     written.emplace_back();   // keeps the places in step
                 }
-            } else if (std::string_view kept = WriteMessageUpToKeptLines(text); !kept.empty()) {
-                out.Kept(kept);
-                out.Text().append(EndLineText);
+            } else {
+                WriteMessage(out);
             }
             ++MessageCount;
             out.MessageDone();
@@ -390,7 +386,7 @@ bool TryRewriteMailbox(RewriteUse use) {
         long place = 0;
         if (HasCurrent())
             for (MessageRef m = NextOf(CurrentMessage);; m = NextOf(m)) {
-                m->FileCopy = place++;
+                m->FileCopy = static_cast<int32_t>(place++);
                 if (m == CurrentMessage) break;
             }
     } else {

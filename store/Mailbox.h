@@ -16,11 +16,12 @@ namespace store {
 std::string FormatMessage(const Message& message);
 // Appends CurrentMessage in mailbox form to F (the caller writes F out).
 void WriteMessage(std::string& f);
-// The same for a writer that takes bytes where they stand: F gets the text
-// up to the lines the message keeps from a load, which are returned, and
-// those lines and EndLineText complete it. When it keeps none, F gets the
-// whole message and the result is empty.
-std::string_view WriteMessageUpToKeptLines(std::string& f);
+class BlockOutput;
+// The same for a writer that takes bytes where they stand: the text made
+// for the message goes to Out's text, and the bytes it keeps from a load
+// (its lines, and its header lines too while they stand there as written)
+// are given to Out where they stand. The bytes are those WriteMessage makes.
+void WriteMessage(BlockOutput& out);
 
 // Makes sure the mailbox can be read, creating it (exclusively, read-only
 // and hidden) only when it does not exist; code 1 otherwise.

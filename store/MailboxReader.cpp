@@ -46,14 +46,16 @@ size_t EndOfText(std::string_view data) {
 
 namespace {
 
-void SetHeader(Message& m, const MessageView& view) {
-    m.From = view.From;
-    m.Recipients = view.Recipients;
-    m.DateStamp = view.DateStamp;
-    m.CopiedBy = view.CopiedBy;
+// Kept: the fields stay views of the data the view is of.
+void SetHeader(Message& m, const MessageView& view, bool kept) {
+    auto field = [kept](std::string_view text) { return kept ? FieldText::Kept(text) : FieldText(text); };
+    m.From = field(view.From);
+    m.Recipients = field(view.Recipients);
+    m.DateStamp = field(view.DateStamp);
+    m.CopiedBy = field(view.CopiedBy);
     m.Flags = view.Flags;
-    m.Subject = view.Subject;
-    m.TransferField = view.TransferField;
+    m.Subject = field(view.Subject);
+    m.TransferField = field(view.TransferField);
 }
 
 // A Ctrl-Z run that a line end follows is left for ReadLine to drop; one
@@ -82,6 +84,14 @@ inline std::string_view Cut(std::string_view text, size_t width) {
     return text.size() > width ? text.substr(0, width) : text;
 }
 
+// The body as it stands in Data; exact only when the end line as written
+// follows it there too.
+MessageBody StoredBody(const MessageView& view, std::string_view data) {
+    const size_t end = static_cast<size_t>(view.Body.data() + view.Body.size() - data.data());
+    const bool endExact = view.Complete && data.substr(end, EndLineText.size()) == EndLineText;
+    return MessageBody::Stored(view.Body, view.BodyExact && endExact);
+}
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A version number is compared as whole part and fraction digits, so that
@@ -105,10 +115,10 @@ bool VersionAtLeast34(std::string_view text) {
 
 } // namespace
 
-FlagsLine ReadFlagsLine(std::string_view line) {
+FlagsReading ReadFlagsLine(std::string_view line) {
     // The letters A, I, L, P, R, T and U, as bits from A.
     constexpr uint32_t Accepted = 1u << 0 | 1u << 8 | 1u << 11 | 1u << 15 | 1u << 17 | 1u << 19 | 1u << 20;
-    FlagsLine read;
+    FlagsReading read;
     size_t lastV = std::string_view::npos;
     for (size_t i = 0; i < line.size(); ++i) {
         const unsigned letter = static_cast<unsigned char>(line[i]) - 'A';
@@ -153,15 +163,11 @@ bool MailboxReader::Next(MessageView& view, Message* message) {
 
     view.DateStamp = Cut(lines_.Next(), DateStampWidth);
     view.CopiedBy = Cut(lines_.Next(), CopiedByWidth);
-    FlagsLine flags = ReadFlagsLine(lines_.Next());
+    FlagsReading flags = ReadFlagsLine(lines_.Next());
     view.Flags = flags.Flags;
     if (flags.Subject) view.Subject = Cut(lines_.Next(), SubjectWidth);
     if (view.Flags.Has('T')) view.TransferField = Cut(lines_.Next(), TransferFieldWidth);
 
-    if (message) {
-        *message = {};
-        SetHeader(*message, view);
-    }
     const size_t bodyBegin = lines_.Pos();
     size_t bodyEnd = bodyBegin;
     while (!lines_.AtEnd()) {
@@ -192,16 +198,22 @@ bool MailboxReader::Next(MessageView& view, Message* message) {
     else
         ForEachBodyLine(view.Body, [&](std::string_view line) { identity.BodyLine(line); });
     view.Identity = identity.Finish();
-    // Lines in a cleaned copy end with the reader.
-    if (message) message->Body = cleaned_.empty() ? MessageBody::Stored(view.Body, view.BodyExact) : OwnLines(view.Body);
+    if (message) ToMessage(view, *this, *message);
     return true;
 }
 
 Message ToMessage(const MessageView& view) {
     Message m;
-    SetHeader(m, view);
+    SetHeader(m, view, false);
     m.Body = OwnLines(view.Body);
     return m;
+}
+
+void ToMessage(const MessageView& view, const MailboxReader& reader, Message& into) {
+    // A cleaned copy ends with the reader: nothing may stay a view of it.
+    const bool kept = !reader.Cleaned();
+    SetHeader(into, view, kept);
+    into.Body = kept ? StoredBody(view, reader.Data()) : OwnLines(view.Body);
 }
 
 std::vector<Message> ParseMailbox(std::string_view data) {

@@ -50,11 +50,11 @@ struct MessageView {
 // What a flags line gives: the flag letters the reader accepts, and whether
 // its version (after its last "V") is 3.4 or higher, so that a subject
 // line follows. No "V" is version 0.
-struct FlagsLine {
+struct FlagsReading {
     MessageFlags Flags;
     bool Subject = false;
 };
-FlagsLine ReadFlagsLine(std::string_view line);
+FlagsReading ReadFlagsLine(std::string_view line);
 
 // The data ends at EndOfText. Any other Ctrl-Z is read as a space inside
 // a line, and as nothing at a line's end or between messages (where blanks
@@ -65,16 +65,16 @@ public:
     MailboxReader(const MailboxReader&) = delete;
     MailboxReader& operator=(const MailboxReader&) = delete;
     // Skips the characters of code 32 or below and reads the message that
-    // follows, into Message too when one is given (its body then stays in
-    // the data, which must outlive it, unless the reader had to clean the
-    // data by then, for a Ctrl-Z in this message or one before it: then its
-    // lines are its own); false at the end of the data.
+    // follows, into Message too when one is given (as ToMessage with this
+    // reader builds it); false at the end of the data.
     bool Next(MessageView& view, Message* message = nullptr);
     // The data the views read last point into: up to the end of text, and
     // once a Ctrl-Z was met before it, a copy with any Ctrl-Z inside a line
     // a space (the views read before that point into the data given, which
     // is the same there). It lives as long as the reader.
     std::string_view Data() const { return data_; }
+    // Whether Data is a cleaned copy, which ends with the reader.
+    bool Cleaned() const { return !cleaned_.empty(); }
 
 private:
     // Goes on in a cleaned copy of the data, at From.
@@ -88,6 +88,10 @@ private:
 // The record of a message as read, without the age rule; its lines are its
 // own.
 Message ToMessage(const MessageView& view);
+// The same, built in Into (a record just made), for the ring: its fields
+// and lines stay views of Reader's data, which must outlive it, unless a
+// Ctrl-Z stood before the end of text: then they are its own.
+void ToMessage(const MessageView& view, const MailboxReader& reader, Message& into);
 // Every message of a buffer, without the age rule, with lines of their own.
 std::vector<Message> ParseMailbox(std::string_view data);
 

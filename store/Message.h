@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <initializer_list>
 #include <list>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "store/FieldText.h"
 #include "store/Lines.h"
 
 namespace store {
@@ -52,23 +54,24 @@ private:
 
 // The text of a message. A loaded message keeps its lines where the load
 // read them, in a buffer that lives as long as the ring, until something
-// changes them: only then do they become lines of their own.
+// changes them: only then do they become lines of their own, behind a
+// pointer, so that a message never changed carries no empty list.
 class MessageBody {
 public:
     MessageBody() = default;
-    MessageBody(LineList lines) : lines_(std::move(lines)) {}
-    MessageBody(std::initializer_list<MessageLine> lines) : lines_(lines) {}
+    MessageBody(LineList lines);
+    MessageBody(std::initializer_list<MessageLine> lines) : MessageBody(LineList(lines)) {}
+    MessageBody(const MessageBody& other);
+    MessageBody(MessageBody&&) noexcept = default;
+    MessageBody& operator=(const MessageBody& other);
+    MessageBody& operator=(MessageBody&&) noexcept = default;
     // The body lines as they stand in a mailbox, each with its line end.
-    // Exact: every line ends in CR LF and fits its width, so that writing the
-    // lines out again gives these very bytes.
-    static MessageBody Stored(std::string_view bytes, bool exact) {
-        MessageBody body;
-        body.stored_ = bytes;
-        body.exact_ = exact;
-        return body;
-    }
+    // Exact: every line ends in CR LF and fits its width, and the end line
+    // as written (EndLineText, three bytes) follows them in the same bytes,
+    // so that writing the lines and the end line gives these very bytes.
+    static MessageBody Stored(std::string_view bytes, bool exact);
 
-    bool empty() const { return stored_.empty() && lines_.empty(); }
+    bool empty() const { return storedSize_ == 0 && (!lines_ || lines_->empty()); }
     size_t size() const;
     // The lines to change; stored lines are taken out of the buffer first.
     LineList& Lines();
@@ -77,36 +80,45 @@ public:
     // Calls Take(text) for every line, first to last.
     template <class Take>
     void ForEachLine(Take take) const {
-        if (!stored_.empty())
-            ForEachBodyLine(stored_, take);
-        else
-            for (const MessageLine& line : lines_) take(std::string_view(line.Text));
+        if (storedSize_ != 0)
+            ForEachBodyLine(StoredBytes(), take);
+        else if (lines_)
+            for (const MessageLine& line : *lines_) take(std::string_view(line.Text));
     }
-    // The stored bytes when they are exactly what writing the lines gives.
-    std::string_view ExactBytes() const { return exact_ ? stored_ : std::string_view(); }
+    // When exact, the stored lines and the end line after them: what writing
+    // them gives. Otherwise nothing.
+    std::string_view ExactBytes() const {
+        return exact_ ? std::string_view(stored_, storedSize_ + EndLineBytes) : std::string_view();
+    }
     // The same lines, however each body holds them.
     bool operator==(const MessageBody& other) const;
 
 private:
-    std::string_view stored_;
+    static constexpr size_t EndLineBytes = 3;
+    std::string_view StoredBytes() const { return {stored_, storedSize_}; }
+    const char* stored_ = nullptr;
+    uint32_t storedSize_ = 0;
     bool exact_ = false;
-    LineList lines_;
+    std::unique_ptr<LineList> lines_;
 };
 
+// 128 bytes: a list node of the ring is 144.
 struct Message {
-    std::string From;            // 8
-    std::string CopiedBy;        // 8
-    std::string Recipients;      // 80
+    FieldText From;            // 8
+    FieldText CopiedBy;        // 8
+    FieldText Recipients;      // 80
     MessageFlags Flags;
-    std::string Subject;         // 80
-    std::string TransferField;   // 25
-    std::string DateStamp;       // 29
-    MessageBody Body;
     // Which message of the file, as this run last loaded or wrote it, this
     // one was then (its place there), or NoFileCopy for one this run made
-    // since. Bookkeeping of the run, not part of the message.
-    long FileCopy = NoFileCopy;
-    static constexpr long NoFileCopy = -1;
+    // since. Bookkeeping of the run, not part of the message. 32 bits: the
+    // ring's records of so many messages alone would fill far more memory
+    // than any machine holds.
+    int32_t FileCopy = NoFileCopy;
+    static constexpr int32_t NoFileCopy = -1;
+    FieldText Subject;         // 80
+    FieldText TransferField;   // 25
+    FieldText DateStamp;       // 29
+    MessageBody Body;
     bool operator==(const Message& other) const {
         return From == other.From && CopiedBy == other.CopiedBy && Recipients == other.Recipients &&
                Flags == other.Flags && Subject == other.Subject && TransferField == other.TransferField &&

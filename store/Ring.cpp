@@ -26,13 +26,15 @@ MessageRef PrevOf(MessageRef m) {
 
 bool OnlyOne() { return Messages.size() == 1; }
 
-void NewMessage() {
+Message& InsertAfterCurrent() {
     // Inserting before the successor in list order is inserting after the
     // current message in the ring; after the last element means at the end.
     MessageRef at = HasCurrent() ? std::next(CurrentMessage) : Messages.end();
     CurrentMessage = Messages.emplace(at);
-    CurrentMessage->From = frame::Cut(frame::UserId, 8);
+    return *CurrentMessage;
 }
+
+void NewMessage() { InsertAfterCurrent().From = frame::Cut(frame::UserId, 8); }
 
 void DeleteCurrentMessage() {
     if (HasCurrent()) RemoveMessage(CurrentMessage);

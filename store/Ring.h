@@ -39,6 +39,8 @@ bool OnlyOne();
 // A message after the current one (or alone in an empty ring) that becomes
 // current: From the user, nothing else set but an empty body.
 void NewMessage();
+// The same with nothing set at all: a record for a load to fill in place.
+Message& InsertAfterCurrent();
 // Frees the current message with its lines; its successor becomes current
 // (none if alone).
 void DeleteCurrentMessage();

@@ -18,9 +18,10 @@ bool SameTransfer(const StoredCopy& a, const StoredCopy& b) {
 
 std::optional<MessageIdentity> IdentityAsHeld(const Message& message) {
     IdentityHasher hasher(message.From, message.DateStamp, message.Subject);
-    // Lines still exactly as stored are that stream already.
+    // Lines still exactly as stored are that stream already, up to the end
+    // line that follows them.
     if (std::string_view exact = message.Body.ExactBytes(); !exact.empty()) {
-        hasher.Body(exact);
+        hasher.Body(exact.substr(0, exact.size() - EndLineText.size()));
         return hasher.Finish();
     }
     bool lineFeed = false;

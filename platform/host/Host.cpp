@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <memory>
 #include <pwd.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -77,8 +78,11 @@ uint32_t SystemHost::RealUid() {
 std::optional<std::string> SystemHost::LoginName(uint32_t uid) {
     if (lastName_ && lastName_->Uid == uid) return lastName_->Name;
     struct passwd entry {}, *found = nullptr;
-    std::vector<char> buffer(16384);
-    const int err = ::getpwuid_r(static_cast<uid_t>(uid), &entry, buffer.data(), buffer.size(), &found);
+    // Left unfilled: the lookup writes only the little it needs, and the
+    // rest is never touched.
+    constexpr size_t BufferSize = 16384;
+    const auto buffer = std::make_unique_for_overwrite<char[]>(BufferSize);
+    const int err = ::getpwuid_r(static_cast<uid_t>(uid), &entry, buffer.get(), BufferSize, &found);
     std::optional<std::string> name;
     if (err == 0 && found) name = std::string(found->pw_name);
     // A failed lookup (a database that could not be read) is asked again.
@@ -104,6 +108,7 @@ uint64_t SystemHost::ControllingTerminal() {
 }
 
 KernelVersion SystemHost::Kernel() {
+    if (kernel_) return *kernel_;
     KernelVersion version;
     struct utsname names {};
     if (::uname(&names) != 0) return version;
@@ -113,6 +118,7 @@ KernelVersion SystemHost::Kernel() {
         version.Major = static_cast<uint8_t>(major > 255 ? 255 : major);
         version.Minor = static_cast<uint8_t>(minor > 255 ? 255 : minor);
     }
+    kernel_ = version;
     return version;
 }
 

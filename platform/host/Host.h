@@ -71,6 +71,9 @@ private:
     };
     std::optional<uint32_t> realUid_;
     std::optional<KnownName> lastName_;
+    // The banner asks for the system's name and its version apart; the
+    // kernel does not change under a run.
+    std::optional<KernelVersion> kernel_;
 };
 
 Host& TheHost();

@@ -10,12 +10,19 @@
 
 namespace platform {
 
-HeadlessDisplay::HeadlessDisplay(int fd) : HeadlessDisplay(fd, IsUtf8Codeset(LocaleCodeset())) {}
-
 HeadlessDisplay::~HeadlessDisplay() { Finish(); }
 
+bool HeadlessDisplay::Utf8() {
+    if (!utf8_) utf8_ = IsUtf8Codeset(LocaleCodeset());
+    return *utf8_;
+}
+
 void HeadlessDisplay::Glyph(int, int, uint8_t ch, uint8_t) {
-    if (utf8_)
+    // ASCII is itself in every character set: a run that writes nothing
+    // else (a login's "dirmail ?") never loads the locale's tables.
+    if (ch >= 0x20 && ch < 0x7F)
+        line_ += static_cast<char>(ch);
+    else if (Utf8())
         AppendUtf8(line_, Cp437ToUnicode(ch));
     else
         line_ += Cp437ToAscii(ch);
@@ -153,8 +160,6 @@ std::optional<int> ByteKeyDecoder::Next() {
     keys_.pop_front();
     return k;
 }
-
-HeadlessKeyboard::HeadlessKeyboard(int fd) : fd_(fd), terminal_(::isatty(fd) == 1) {}
 
 int HeadlessKeyboard::ReadByte() {
     if (ended_) return -1;

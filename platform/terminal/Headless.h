@@ -7,6 +7,7 @@
 // that a script can tell the two apart. Keys are the bytes of standard input.
 
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "platform/terminal/Keyboard.h"
@@ -16,8 +17,9 @@ namespace platform {
 
 class HeadlessDisplay : public Display {
 public:
-    // In the character set of the user's locale.
-    explicit HeadlessDisplay(int fd);
+    // In the character set of the user's locale, asked for when the first
+    // glyph that is not ASCII is written.
+    explicit HeadlessDisplay(int fd) : fd_(fd), errorFd_(fd) {}
     HeadlessDisplay(int fd, bool utf8) : fd_(fd), errorFd_(fd), utf8_(utf8) {}
     // Error lines go to Fd (until then, with the rest).
     void ErrorsTo(int fd) { errorFd_ = fd; }
@@ -36,8 +38,9 @@ private:
     // Hands the line so far to its stream's buffer.
     void Emit();
     void WritePending();
+    bool Utf8();
     int fd_, errorFd_;
-    bool utf8_ = true;
+    std::optional<bool> utf8_;   // unset until the locale was asked
     bool quiet_ = false;
     std::string line_;      // the current line, not yet handed on
     std::string pending_;   // for pendingFd_, not yet written
@@ -67,7 +70,8 @@ private:
 
 class HeadlessKeyboard : public Keyboard, private ByteKeyDecoder {
 public:
-    explicit HeadlessKeyboard(int fd);
+    // Terminal: whether fd is one (the session has asked already).
+    HeadlessKeyboard(int fd, bool terminal) : fd_(fd), terminal_(terminal) {}
     std::optional<int> NextKey() override;
     bool KeyWaiting() override { return secondPending_; }
     bool InputEnded() override;

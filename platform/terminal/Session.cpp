@@ -36,8 +36,9 @@ void InstallHandlers(bool headless) {
 bool RunningHeadless() { return headless; }
 
 ConsoleSession::ConsoleSession(ConsoleOptions options) {
-    bool terminal = options.Terminal && options.Keys && !options.Quiet && ::isatty(STDIN_FILENO) &&
-                    ::isatty(STDOUT_FILENO);
+    // Asked once: a headless keyboard needs the answer too.
+    const bool keysFromTerminal = options.Keys && ::isatty(STDIN_FILENO);
+    const bool terminal = options.Terminal && keysFromTerminal && !options.Quiet && ::isatty(STDOUT_FILENO);
     InstallHandlers(!terminal);
     if (terminal) {
         terminal_ = std::make_unique<Terminal>(TheScreen());
@@ -49,7 +50,7 @@ ConsoleSession::ConsoleSession(ConsoleOptions options) {
         display_->SetQuiet(options.Quiet);
         TheScreen().SetDisplay(display_.get());
         TheScreen().SetVideoMode(7);
-        if (options.Keys) keyboard_ = std::make_unique<HeadlessKeyboard>(STDIN_FILENO);
+        if (options.Keys) keyboard_ = std::make_unique<HeadlessKeyboard>(STDIN_FILENO, keysFromTerminal);
         SetKeyboard(keyboard_.get());
     }
 }

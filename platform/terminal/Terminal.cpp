@@ -1,10 +1,5 @@
 #include "platform/terminal/Terminal.h"
 
-#ifndef _XOPEN_SOURCE_EXTENDED
-#define _XOPEN_SOURCE_EXTENDED 1
-#endif
-#include <ncursesw/curses.h>
-
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -18,6 +13,7 @@
 
 #include "platform/base/Cp437.h"
 #include "platform/host/Privilege.h"
+#include "platform/terminal/Curses.h"
 #include "platform/terminal/ShortView.h"
 #include "platform/terminal/TermIo.h"
 
@@ -51,7 +47,7 @@ void WriteAll(int fd, const std::string& text) {
 // the one the terminal description names (tmux and screen send ESC [ 1 ~ for
 // HOME under any TERM); unknown to curses they would arrive as ESCAPE, which
 // ends the editor or the program.
-void DefineKeyVariants() {
+void DefineKeyVariants(const CursesCalls& c) {
     struct Variant { const char* seq; int key; };
     static constexpr Variant Variants[] = {
         {"\033[1~", KEY_HOME}, {"\033[7~", KEY_HOME}, {"\033[H", KEY_HOME},  {"\033OH", KEY_HOME},
@@ -65,7 +61,7 @@ void DefineKeyVariants() {
         {"\033[20~", KEY_F(9)}, {"\033[21~", KEY_F(10)},
     };
     for (const Variant& v : Variants)
-        if (key_defined(v.seq) == 0) define_key(v.seq, v.key);
+        if (c.key_defined(v.seq) == 0) c.define_key(v.seq, v.key);
 }
 
 } // namespace
@@ -87,13 +83,20 @@ Terminal::Terminal(Screen& screen) : screen_(screen) {
     // a TERM with a "/" would be a path.
     const char* type = std::getenv("TERM");
     const bool refused = PrivateRun() && type && std::strchr(type, '/');
-    curses_ = refused ? nullptr : newterm(nullptr, stdout, stdin);
+    if (!refused) {
+        c_ = LoadCurses(loadFailure_);
+        if (!c_) {
+            screen_.SetUsable(false);
+            return;
+        }
+        curses_ = c_->newterm(nullptr, stdout, stdin);
+    }
     // A terminal that cannot place the cursor (TERM=dumb) would show the
     // screen as one run-on line: it is no text screen either.
-    const char* cup = curses_ ? tigetstr("cup") : nullptr;
+    const char* cup = curses_ ? c_->tigetstr("cup") : nullptr;
     if (curses_ && (!cup || cup == reinterpret_cast<char*>(-1))) {
-        endwin();
-        delscreen(curses_);
+        c_->endwin();
+        c_->delscreen(curses_);
         curses_ = nullptr;
     }
     if (!curses_) {
@@ -105,24 +108,24 @@ Terminal::Terminal(Screen& screen) : screen_(screen) {
     active_ = true;
     // ncurses reads ESCDELAY itself; without it, long enough for an escape
     // sequence whose bytes a slow link delivers apart to stay one key.
-    if (!std::getenv("ESCDELAY")) set_escdelay(DefaultEscapeDelayMs);
-    raw();
-    noecho();
-    nonl();
-    keypad(stdscr, TRUE);
-    DefineKeyVariants();
-    meta(stdscr, TRUE);
-    timeout(100);
+    if (!std::getenv("ESCDELAY")) c_->set_escdelay(DefaultEscapeDelayMs);
+    c_->raw();
+    c_->noecho();
+    c_->nonl();
+    c_->keypad(c_->Stdscr(), TRUE);
+    DefineKeyVariants(*c_);
+    c_->meta(c_->Stdscr(), TRUE);
+    c_->wtimeout(c_->Stdscr(), 100);
     // COLORS and COLOR_PAIRS are known only once start_color has run.
     // NO_COLOR counts only when it holds something, as the convention has it.
     const char* noColour = std::getenv("NO_COLOR");
-    if (has_colors() && !(noColour && *noColour) && start_color() == OK)
-        colour_ = COLORS >= 8 && COLOR_PAIRS >= 64;
+    if (c_->has_colors() && !(noColour && *noColour) && c_->start_color() == OK)
+        colour_ = c_->Colors() >= 8 && c_->ColorPairs() >= 64;
     if (colour_) {
-        assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+        c_->assume_default_colors(COLOR_WHITE, COLOR_BLACK);
         for (int bg = 0; bg < 8; ++bg)
             for (int fg = 0; fg < 8; ++fg)
-                if (short pair = PairOf(fg, bg)) init_pair(pair, CursesColour[fg], CursesColour[bg]);
+                if (short pair = PairOf(fg, bg)) c_->init_pair(pair, CursesColour[fg], CursesColour[bg]);
     }
     screen_.SetVideoMode(colour_ ? 3 : 7);
     screen_.SetDisplay(this);
@@ -132,8 +135,8 @@ Terminal::~Terminal() { End(false); }
 
 void Terminal::End(bool keepScreen) {
     if (active_) {
-        endwin();
-        delscreen(curses_);
+        c_->endwin();
+        c_->delscreen(curses_);
         curses_ = nullptr;
         active_ = false;
         screen_.SetDisplay(nullptr);
@@ -142,7 +145,7 @@ void Terminal::End(bool keepScreen) {
     std::string out;
     // Without a terminal to draw on, what the screen holds (the screen
     // probe's complaint) names the wrong cause: the reason below is all.
-    const bool drawn = !unknownType_ && screen_.Usable();
+    const bool drawn = !unknownType_ && loadFailure_.empty() && screen_.Usable();
     for (int row = 1; drawn && row <= screen_.WhereY(); ++row) {
         std::string line;
         for (int col = 1; col <= Screen::Cols; ++col) {
@@ -154,7 +157,9 @@ void Terminal::End(bool keepScreen) {
         out += line;
         out += '\n';
     }
-    if (unknownType_)
+    if (!loadFailure_.empty())
+        out += "dirmail cannot draw on the terminal without the curses library (" + loadFailure_ + ").\n";
+    else if (unknownType_)
         out += "dirmail cannot use the terminal type \"" + *unknownType_ + "\" (TERM).\n";
     else if (!screen_.Usable())
         out += "The terminal is " + std::to_string(cols_) + " x " + std::to_string(rows_) +
@@ -163,7 +168,7 @@ void Terminal::End(bool keepScreen) {
 }
 
 void Terminal::Bell() {
-    if (active_) beep();
+    if (active_) c_->beep();
 }
 
 void Terminal::drawCell(int termRow, int col, uint8_t ch, uint8_t at, bool mono) {
@@ -180,8 +185,8 @@ void Terminal::drawCell(int termRow, int col, uint8_t ch, uint8_t at, bool mono)
     wchar_t wc[2] = {0, 0};
     wc[0] = utf8_ ? static_cast<wchar_t>(Cp437ToUnicode(ch)) : static_cast<wchar_t>(Cp437ToAscii(ch));
     cchar_t cell;
-    setcchar(&cell, wc, attrs, pair, nullptr);
-    mvadd_wch(termRow - 1, col - 1, &cell);
+    c_->setcchar(&cell, wc, attrs, pair, nullptr);
+    if (c_->wmove(c_->Stdscr(), termRow - 1, col - 1) != ERR) c_->wadd_wch(c_->Stdscr(), &cell);
 }
 
 void Terminal::draw(const Screen& screen) {
@@ -204,24 +209,25 @@ void Terminal::draw(const Screen& screen) {
             drawCell(view.MarkRow(), Screen::Cols, arrow, markAttr, mono);
         } else {
             attr_t attrs = A_REVERSE;
-            mvaddch(view.MarkRow() - 1, Screen::Cols - 1, static_cast<chtype>(top ? '^' : 'v') | attrs);
+            if (c_->wmove(c_->Stdscr(), view.MarkRow() - 1, Screen::Cols - 1) != ERR)
+                c_->waddch(c_->Stdscr(), static_cast<chtype>(top ? '^' : 'v') | attrs);
         }
     }
     const int cursorRow = view.TerminalRow(screen.WhereY());
     const bool showCursor = cursorRow != 0;
     if (showCursor != cursorShown_) {
-        curs_set(showCursor ? 1 : 0);
+        c_->curs_set(showCursor ? 1 : 0);
         cursorShown_ = showCursor;
     }
-    if (showCursor) move(cursorRow - 1, screen.WhereX() - 1);
-    refresh();
+    if (showCursor) c_->wmove(c_->Stdscr(), cursorRow - 1, screen.WhereX() - 1);
+    c_->wrefresh(c_->Stdscr());
     lastDraw_ = std::chrono::steady_clock::now();
 }
 
 void Terminal::redrawAll() {
     // The terminal is repainted from scratch: whatever another program
     // wrote over it goes.
-    clearok(stdscr, TRUE);
+    c_->clearok(c_->Stdscr(), TRUE);
     draw(screen_);
 }
 
@@ -235,7 +241,7 @@ bool Terminal::showOtherEnd() {
 void Terminal::suspend() {
     // The normal screen and the terminal's own modes back, then stop as
     // the terminal's suspend character would have stopped the job.
-    endwin();
+    c_->endwin();
     struct sigaction stop {}, saved {};
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);
@@ -273,10 +279,10 @@ void Terminal::push(int key) {
 
 bool Terminal::poll(int timeoutMs) {
     if (!active_) return false;
-    timeout(timeoutMs);
+    c_->wtimeout(c_->Stdscr(), timeoutMs);
     wint_t wc = 0;
-    int r = get_wch(&wc);
-    timeout(100);
+    int r = c_->wget_wch(c_->Stdscr(), &wc);
+    c_->wtimeout(c_->Stdscr(), 100);
     if (r == ERR) {
         pollfd p{STDIN_FILENO, POLLIN, 0};
         if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) SetHangupPending(true);
@@ -298,8 +304,8 @@ bool Terminal::poll(int timeoutMs) {
         case KEY_BACKSPACE: push(8); break;
         case KEY_ENTER: push(13); break;
         case KEY_RESIZE:
-            getmaxyx(stdscr, rows_, cols_);
-            clear();
+            getmaxyx(c_->Stdscr(), rows_, cols_);
+            c_->wclear(c_->Stdscr());
             draw(screen_);
             break;
         default:
@@ -318,7 +324,7 @@ bool Terminal::poll(int timeoutMs) {
         else if (wc == 127) push(8);
         else if (wc < 32) push(static_cast<int>(wc));
         else if (auto b = UnicodeToCp437(static_cast<char32_t>(wc))) push(*b);
-        else beep();   // a character the PC's set has no code for
+        else c_->beep();   // a character the PC's set has no code for
     }
     return !keys_.empty();
 }
@@ -326,21 +332,21 @@ bool Terminal::poll(int timeoutMs) {
 bool Terminal::skipUnknownSequence() {
     // curses has already waited for the rest of a sequence: what belongs to
     // it is waiting now.
-    timeout(0);
+    c_->wtimeout(c_->Stdscr(), 0);
     wint_t wc = 0;
-    int r = get_wch(&wc);
+    int r = c_->wget_wch(c_->Stdscr(), &wc);
     bool csi = r == OK && wc == '[';
     if (r == OK && !csi && wc != 'O') {
-        unget_wch(static_cast<wchar_t>(wc));
+        c_->unget_wch(static_cast<wchar_t>(wc));
         r = ERR;
     } else if (r == KEY_CODE_YES) {
-        ungetch(static_cast<int>(wc));
+        c_->ungetch(static_cast<int>(wc));
         r = ERR;
     }
     bool sequence = r == OK;
     // CSI: parameter and intermediate bytes, then one final byte; SS3: one byte.
-    while (sequence && get_wch(&wc) == OK && csi && wc >= 0x20 && wc < 0x40) {}
-    timeout(100);
+    while (sequence && c_->wget_wch(c_->Stdscr(), &wc) == OK && csi && wc >= 0x20 && wc < 0x40) {}
+    c_->wtimeout(c_->Stdscr(), 100);
     return sequence;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// A real terminal, drawn with ncursesw: the virtual screen appears in the top
-// left 80 x 25 of the alternate screen, or with one row left out on a
-// terminal of 24 rows; keys come raw, Ctrl-C included. CTRL-L redraws the
+// A real terminal, drawn with ncursesw (loaded when a terminal is first
+// taken): the virtual screen appears in the top left 80 x 25 of the
+// alternate screen, or with one row left out on a terminal of 24 rows; keys come raw, Ctrl-C included. CTRL-L redraws the
 // screen and CTRL-Z suspends the program, as on every terminal program.
 
 #include <chrono>
@@ -15,6 +15,8 @@
 struct screen;   // curses' SCREEN
 
 namespace platform {
+
+struct CursesCalls;
 
 class Terminal : public Display, public Keyboard {
 public:
@@ -51,7 +53,9 @@ private:
     void redrawAll();
 
     Screen& screen_;
+    const CursesCalls* c_ = nullptr;
     ::screen* curses_ = nullptr;
+    std::string loadFailure_;   // the loader's words: the library could not be loaded
     std::optional<std::string> unknownType_;   // TERM names no terminal curses can drive
     bool active_ = false;
     bool colour_ = false;

@@ -27,7 +27,7 @@ protected:
     void Escape() { Keys.Key(Esc); }
     std::vector<std::string> Subjects() const {
         std::vector<std::string> subjects;
-        for (const auto& m : store::Messages) subjects.push_back(m.Subject);
+        for (const auto& m : store::Messages) subjects.push_back(m.Subject.str());
         return subjects;
     }
 };

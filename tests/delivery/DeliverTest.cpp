@@ -344,7 +344,7 @@ TEST_F(DeliverTest, ACtrlZWithAMessageBehindItIsNotCut) {
     store::OpenMailbox();
     store::LoadMailbox(0);
     std::vector<std::string> from;
-    for (const store::Message& m : store::Messages) from.push_back(m.From);
+    for (const store::Message& m : store::Messages) from.push_back(m.From.str());
     EXPECT_EQ(from, (std::vector<std::string>{"JIM", "BOB", "FRED"}));
 }
 

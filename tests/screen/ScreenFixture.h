@@ -40,8 +40,8 @@ public:
     }
     const store::Message& Built() const { return built_; }
 private:
-    MessageSpec& Set(std::string& field, std::string value) {
-        field = std::move(value);
+    MessageSpec& Set(store::FieldText& field, const std::string& value) {
+        field = value;
         return *this;
     }
     store::Message built_;

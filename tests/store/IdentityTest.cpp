@@ -80,7 +80,7 @@ std::vector<Read> PlainReadAll(std::string_view input) {
         if (space != std::string::npos) r.Recipients = sender.substr(space + 1);
         r.DateStamp = PlainLine(data, pos).substr(0, 29);
         r.CopiedBy = PlainLine(data, pos).substr(0, 8);
-        store::FlagsLine flags = store::ReadFlagsLine(PlainLine(data, pos));
+        store::FlagsReading flags = store::ReadFlagsLine(PlainLine(data, pos));
         r.Flags = flags.Flags.Letters();
         if (flags.Subject) r.Subject = PlainLine(data, pos).substr(0, 80);
         if (flags.Flags.Has('T')) r.TransferField = PlainLine(data, pos).substr(0, 25);

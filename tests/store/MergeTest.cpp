@@ -41,7 +41,7 @@ Texts Words(const std::string& text) {
 Texts Summary(const std::string& data) {
     Texts out;
     for (const store::Message& m : store::ParseMailbox(data)) {
-        std::string text = m.Subject;
+        std::string text = m.Subject.str();
         m.Body.ForEachLine([&](std::string_view line) {
             if (line.starts_with("edited in ")) text += "'" + std::string(line.substr(10));
         });

@@ -22,7 +22,7 @@ protected:
         std::vector<std::string> order;
         store::MessageRef m = store::CurrentMessage;
         do {
-            order.push_back(m->Subject);
+            order.push_back(m->Subject.str());
             m = store::NextOf(m);
         } while (m != store::CurrentMessage && order.size() <= store::Messages.size());
         return order;

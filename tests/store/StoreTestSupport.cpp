@@ -28,8 +28,8 @@ std::string Stored(std::initializer_list<store::Message> messages) {
 }
 
 std::string Describe(const store::Message& m) {
-    std::string text = m.From + "|" + m.Recipients + "|" + m.DateStamp + "|" + m.CopiedBy + "|" + m.Flags.Letters() +
-                       "|" + m.Subject + "|" + m.TransferField + "|";
+    std::string text = m.From.str() + "|" + m.Recipients.str() + "|" + m.DateStamp.str() + "|" + m.CopiedBy.str() +
+                       "|" + m.Flags.Letters() + "|" + m.Subject.str() + "|" + m.TransferField.str() + "|";
     bool first = true;
     m.Body.ForEachLine([&](std::string_view line) {
         if (!first) text += "/";
@@ -47,13 +47,13 @@ std::vector<std::string> Describe(const std::vector<store::Message>& messages) {
 
 std::vector<std::string> RingSubjects() {
     std::vector<std::string> subjects;
-    for (const store::Message& m : store::Messages) subjects.push_back(m.Subject);
+    for (const store::Message& m : store::Messages) subjects.push_back(m.Subject.str());
     return subjects;
 }
 
 std::vector<std::string> FileSubjects(const std::string& data) {
     std::vector<std::string> subjects;
-    for (const store::Message& m : store::ParseMailbox(data)) subjects.push_back(m.Subject);
+    for (const store::Message& m : store::ParseMailbox(data)) subjects.push_back(m.Subject.str());
     return subjects;
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +25,21 @@ public:
     std::string Slash() const { return path_ + "/"; }
 private:
     std::string path_;
+};
+
+// Sets LC_ALL for one test and puts it back.
+class LcAll {
+public:
+    explicit LcAll(const char* value) {
+        if (const char* old = std::getenv("LC_ALL")) old_ = old;
+        ::setenv("LC_ALL", value, 1);
+    }
+    ~LcAll() {
+        if (old_) ::setenv("LC_ALL", old_->c_str(), 1);
+        else ::unsetenv("LC_ALL");
+    }
+private:
+    std::optional<std::string> old_;
 };
 
 std::string ReadFile(const std::string& path);

@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 
 #include "platform/terminal/Charset.h"
+#include "TestSupport.h"
 
 namespace platform {
 namespace {
@@ -45,28 +44,13 @@ TEST(Utf8ToCp437Test, TransliteratesWhatCp437Lacks) {
     EXPECT_EQ(Utf8ToCp437("ok\xE2\x82"), "ok") << "a broken-off character is dropped";
 }
 
-// Sets LC_ALL for one test and puts it back.
-class LcAll {
-public:
-    explicit LcAll(const char* value) {
-        if (const char* old = std::getenv("LC_ALL")) old_ = old;
-        ::setenv("LC_ALL", value, 1);
-    }
-    ~LcAll() {
-        if (old_) ::setenv("LC_ALL", old_->c_str(), 1);
-        else ::unsetenv("LC_ALL");
-    }
-private:
-    std::optional<std::string> old_;
-};
-
 TEST(LocaleCodesetTest, ReadFromTheEnvironmentEachTime) {
     {
-        LcAll utf8("C.UTF-8");
+        testsupport::LcAll utf8("C.UTF-8");
         EXPECT_TRUE(IsUtf8Codeset(LocaleCodeset()));
     }
     {
-        LcAll plain("C");
+        testsupport::LcAll plain("C");
         EXPECT_FALSE(IsUtf8Codeset(LocaleCodeset()));
         EXPECT_EQ(Cp437ToCharset("\xC4x", LocaleCodeset()), "-x");
     }

@@ -11,6 +11,7 @@
 
 #include "platform/terminal/Headless.h"
 #include "TestDoubles.h"
+#include "TestSupport.h"
 #include "platform/terminal/Keyboard.h"
 #include "platform/terminal/Screen.h"
 
@@ -91,7 +92,7 @@ TEST(HeadlessKeyboardTest, NoKeyWaitsButTheSecondCodeOfAnExtendedKey) {
     Pipe in;
     in.Put("a\x1b[A");
     in.CloseWrite();
-    HeadlessKeyboard keys(in.ReadEnd());
+    HeadlessKeyboard keys(in.ReadEnd(), false);
     EXPECT_FALSE(keys.KeyWaiting());   // typed-ahead flushes discard nothing
     EXPECT_EQ(keys.NextKey(), 'a');
     EXPECT_FALSE(keys.KeyWaiting());
@@ -137,6 +138,30 @@ TEST(HeadlessDisplayTest, AsciiStandInsOutsideAUtf8Locale) {
     }
     out.CloseWrite();
     EXPECT_EQ(out.Drain(), "-=| caf?\n");
+}
+
+// Made without a character set, the display writes in the locale's: ASCII
+// as itself, and every other glyph (a control code's, 0x7F's) as the
+// locale has it.
+TEST(HeadlessDisplayTest, GlyphsBeyondAsciiFollowTheLocale) {
+    struct Case { const char* Locale; std::string Expected; };
+    const Case cases[] = {
+        {"C.UTF-8", " A~\xe2\x8c\x82\xe2\x98\xba\xe2\x94\x80 \n"},
+        {"C", " A~?" "?- \n"},   // two stand-ins: no trigraph
+    };
+    for (const Case& c : cases) {
+        testsupport::LcAll locale(c.Locale);
+        Pipe out;
+        {
+            Screen screen;
+            HeadlessDisplay display(out.WriteEnd());
+            screen.SetDisplay(&display);
+            screen.Write(std::string(" A~\x7f\x01\xc4\0", 7));
+            screen.SetDisplay(nullptr);
+        }
+        out.CloseWrite();
+        EXPECT_EQ(out.Drain(), c.Expected) << c.Locale;
+    }
 }
 
 // Standard output and standard error apart, a line that reports an error
