@@ -93,6 +93,13 @@ public:
             pending_ = 0;
             pendingBytes_ = 0;
         }
+        // Four words are one turn of the lanes: each takes its own.
+        for (; n >= 32; p += 32, n -= 32) {
+            a_ = words::Step(a_, words::Load(p));
+            b_ = words::Step(b_, words::Load(p + 8));
+            c_ = words::Step(c_, words::Load(p + 16));
+            d_ = words::Step(d_, words::Load(p + 24));
+        }
         for (; n >= 8; p += 8, n -= 8) Word(words::Load(p));
         if (n != 0) {
             pending_ = words::Tail(p, n, bytes.size() >= 8);
