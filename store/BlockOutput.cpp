@@ -7,6 +7,11 @@ namespace {
 // that matters: the memory a rewrite adds to the ring's stays bounded.
 constexpr size_t BlockSize = 256 * 1024;
 constexpr size_t MostPieces = 1024;
+// Kept bytes fewer than this are copied into the text instead: the system
+// moves a gathered write's pieces one by one, and a piece of a few lines
+// costs it more than the copy (a mailbox of short messages has three a
+// message).
+constexpr size_t SmallestKeptPiece = 512;
 
 } // namespace
 
@@ -24,13 +29,19 @@ void BlockOutput::CloseText() {
 }
 
 void BlockOutput::Kept(std::string_view bytes) {
-    CloseText();
     // Bytes that follow the last kept ones where they stand (the messages of
     // a load lie one after another) lengthen that piece.
-    if (!pieces_.empty() && pieces_.back().Data && pieces_.back().Data + pieces_.back().Size == bytes.data())
+    const bool follows = text_.size() == textClosed_ && !pieces_.empty() && pieces_.back().Data &&
+                         pieces_.back().Data + pieces_.back().Size == bytes.data();
+    if (follows) {
         pieces_.back().Size += bytes.size();
-    else
+    } else if (bytes.size() < SmallestKeptPiece) {
+        text_.append(bytes);
+        return;
+    } else {
+        CloseText();
         pieces_.push_back({bytes.data(), 0, bytes.size()});
+    }
     pending_ += bytes.size();
 }
 
