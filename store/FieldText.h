@@ -5,6 +5,7 @@
 // for a loaded message, so that a message of a few short lines costs little
 // beside its own bytes.
 
+#include <concepts>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -67,8 +68,18 @@ public:
     // Still the view its load made, in the bytes it read.
     bool IsKept() const noexcept { return kept_; }
 
-    friend bool operator==(const FieldText& field, std::string_view text) noexcept { return field.view() == text; }
-    friend auto operator<=>(const FieldText& field, std::string_view text) noexcept { return field.view() <=> text; }
+    // Against anything that is a text, another field too: taken exactly, so
+    // that no reversed form of the comparison is as good a match.
+    template <class Text>
+        requires std::convertible_to<const Text&, std::string_view>
+    friend bool operator==(const FieldText& field, const Text& text) noexcept {
+        return field.view() == std::string_view(text);
+    }
+    template <class Text>
+        requires std::convertible_to<const Text&, std::string_view>
+    friend auto operator<=>(const FieldText& field, const Text& text) noexcept {
+        return field.view() <=> std::string_view(text);
+    }
     friend std::ostream& operator<<(std::ostream& out, const FieldText& field) { return out << field.view(); }
 
 private:
