@@ -358,12 +358,19 @@ bool TryRewriteMailbox(RewriteUse use) {
                 WriteMessage(text);
                 MailboxReader reader(std::string_view(text).substr(begin));
                 MessageView view;
+                const bool last = CurrentMessage == start;
                 if (reader.Next(view)) {
                     written.push_back(StoredCopyOf(view));
-                    lastBytes.assign(reader.Data().substr(view.Begin));
-                    lastComplete = view.Complete;
+                    // Only the file's last message is remembered whole.
+                    if (last) {
+                        lastBytes.assign(reader.Data().substr(view.Begin));
+                        lastComplete = view.Complete;
+                    }
                 } else {
                     written.emplace_back();   // keeps the places in step
+                    // Nothing to know the end by: the next load must not
+                    // take what follows for appends alone.
+                    if (last) lastComplete = false;
                 }
             } else {
                 WriteMessage(out);
