@@ -26,6 +26,14 @@ struct Command {
     std::string Input = "/dev/null";
 };
 
+// The texts as the array of pointers exec takes, ending in a null.
+inline std::vector<char*> CStrings(const std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (const std::string& t : texts) pointers.push_back(const_cast<char*>(t.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 // Starts Command with standard output and error on /dev/null.
 inline pid_t Start(const Command& c) {
     posix_spawn_file_actions_t actions;
@@ -33,11 +41,7 @@ inline pid_t Start(const Command& c) {
     posix_spawn_file_actions_addopen(&actions, 0, c.Input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv, envp;
-    for (const std::string& a : c.Args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (const std::string& e : c.Env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
+    std::vector<char*> argv = CStrings(c.Args), envp = CStrings(c.Env);
     pid_t pid = 0;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
         std::fprintf(stderr, "cannot start %s\n", argv[0]);
