@@ -141,8 +141,7 @@ coloured=$(tmux -L "$E2E_TMUX" capture-pane -e -p -t ann)
 check "list: FRED in light red on blue" grep -qE $'\e\\[44m.*\e\\[1m\e\\[31m *'"$F" <<<"$coloured"
 check "list: BOB in the normal colour" grep -qF $'\e[37mBOB' <<<"$coloured"
 [ "$e2e_failures" -eq 0 ] || { echo "--- coloured screen:"; cat -v <<<"$coloured" | head -12; }
-tmux_keys ann Escape
-tmux_keys ann Enter
+check "list: back at the mailbox screen" tmux_strike ann
 
 # send NAME SUBJECT FLAG-KEYS: a message from ANN's pane with these flags.
 send() {
@@ -159,7 +158,7 @@ send() {
     for k in $(sed 's/./& /g' <<<"$3"); do tmux_keys ann "$k"; done
     tmux_keys ann Enter
 }
-wait_mailbox() { tmux_keys ann Enter; tmux_wait ann 'Quit Send'; }
+wait_mailbox() { check "back at the mailbox screen" tmux_strike ann; }
 
 check "immediate: the I flag is offered" send "$F" "Flash" ri
 check "immediate: editor" tmux_wait ann "New message for $F"

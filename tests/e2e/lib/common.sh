@@ -125,6 +125,16 @@ tmux_wait() {
     return 1
 }
 
+# Answers "Strike a key when ready" with Enter once the pane asks, and waits
+# until the program has taken it: the program drops whatever else was typed
+# ahead, so a key sent before then would be lost.
+tmux_strike() {
+    local name=$1
+    tmux_wait "$name" "Strike a key when ready" || return 1
+    tmux_keys "$name" Enter
+    wait_until eval '! tmux_screen "$name" | grep -qF "Strike a key when ready"' || {
+        echo "--- screen of $name still waiting for a key:"; tmux_screen "$name"; return 1; }
+}
 # Like tmux_start, with a command PREFIX in front of the program, for a fixed
 # clock or extra environment: tmux_start_with NAME USER PREFIX [ARGS...],
 # for example PREFIX "$(clock_at '2026-12-22 10:30:00')" or
