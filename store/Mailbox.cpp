@@ -20,6 +20,7 @@
 #include "store/MailboxRecord.h"
 #include "store/MessageAge.h"
 #include "store/MessageIdentity.h"
+#include "store/PartedLoad.h"
 #include "store/Ring.h"
 
 namespace store {
@@ -158,14 +159,21 @@ struct LoadPass {
     }
 };
 
-// Fewer bytes than a message as written takes with its header lines alone,
-// so that the base's room for a load is rarely outgrown.
-constexpr size_t SmallestMessageBytes = 32;
-
 // The file is the one last seen plus appends (or the first seen): the first
 // Skip messages are in memory, the rest join the ring and the base.
 void ReadOn(LoadPass& pass, long skip) {
     std::vector<StoredCopy>& base = LastSeen.Base;
+    // When every message read joins the ring, a large file is read in parts
+    // at once.
+    if (MessageCount >= skip && static_cast<long>(base.size()) == MessageCount) {
+        LoadEnd end;
+        if (ReadInParts(pass.Data, pass.Age, base, end)) {
+            pass.LastBegin = end.LastBegin;
+            pass.LastComplete = end.LastComplete;
+            pass.Any = pass.Taken = end.Any;
+            return;
+        }
+    }
     // Room for as many messages as the bytes hold at most, as written: only
     // the part filled becomes resident, and the entries are not moved (a
     // doubling vector holds them twice for a moment).

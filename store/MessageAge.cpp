@@ -28,11 +28,12 @@ size_t AgeRule::PlaceOf(std::string_view text) {
     return static_cast<size_t>(h >> 56) % KnownPlaces;
 }
 
-int32_t AgeRule::DayOf(std::string_view dateText) {
+std::optional<int32_t> AgeRule::DayOf(std::string_view dateText, bool wholeOnly) {
     if (!known_[last_].Holds(dateText)) {
         const size_t place = PlaceOf(dateText);
         if (!known_[place].Holds(dateText)) {
             datetime::DateReading read = datetime::ReadDate(dateText, previous_, 1900 + today_.Year);
+            if (wholeOnly && !read.Whole) return std::nullopt;
             previous_ = read.Date;
             const int32_t day = datetime::DayNumber(read.Date);
             if (!read.Whole || dateText.empty() || dateText.size() > sizeof KnownDate::Text) return day;
@@ -48,12 +49,22 @@ int32_t AgeRule::DayOf(std::string_view dateText) {
     return known_[last_].Day;
 }
 
-void AgeRule::Apply(Message& message) {
+std::string_view AgeRule::DateTextOf(const Message& message) {
     std::string_view stamp = message.DateStamp;
-    std::string_view dateText = stamp.size() > 8 ? stamp.substr(8, sizeof KnownDate::Text) : std::string_view();
-    // Day numbers in full width: the 16-bit difference wraps for a date
-    // about ninety years back and would leave such a message alone.
-    if (todayNumber_ - DayOf(dateText) > OldAfterDays) message.Flags.Add('U');
+    return stamp.size() > 8 ? stamp.substr(8, sizeof KnownDate::Text) : std::string_view();
+}
+
+// Day numbers in full width: the 16-bit difference wraps for a date about
+// ninety years back and would leave such a message alone.
+void AgeRule::Apply(Message& message) {
+    if (todayNumber_ - *DayOf(DateTextOf(message), false) > OldAfterDays) message.Flags.Add('U');
+}
+
+bool AgeRule::ApplyWhenWhole(Message& message) {
+    const std::optional<int32_t> day = DayOf(DateTextOf(message), true);
+    if (!day) return false;
+    if (todayNumber_ - *day > OldAfterDays) message.Flags.Add('U');
+    return true;
 }
 
 } // namespace store

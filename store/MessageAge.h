@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "datetime/DateTime.h"
@@ -22,6 +23,12 @@ public:
     explicit AgeRule(datetime::CalendarDate today);
     // Adds U when the message's date is more than 60 days before today.
     void Apply(Message& message);
+    // For a part of a mailbox read apart from the messages before it: Apply
+    // only when the date text gives the whole date itself, so that the
+    // dates before play no part; false, with nothing changed, otherwise.
+    // Once it has applied, the rule stands as it would after the messages
+    // before.
+    bool ApplyWhenWhole(Message& message);
 
 private:
     // Mailboxes hold runs of messages stamped on the same day, and many on
@@ -40,8 +47,10 @@ private:
     static constexpr size_t KnownPlaces = 256;
     static size_t PlaceOf(std::string_view text);
     // The day number of the date the text gives, which becomes the
-    // previous date.
-    int32_t DayOf(std::string_view dateText);
+    // previous date; with WholeOnly, none for a text that leaves a field to
+    // the previous date.
+    std::optional<int32_t> DayOf(std::string_view dateText, bool wholeOnly);
+    static std::string_view DateTextOf(const Message& message);
 
     datetime::CalendarDate today_;
     int32_t todayNumber_;

@@ -5,6 +5,9 @@
 // block of 2 MB can be one huge page) rather than one per 4 KB, and no heap
 // bookkeeping per message. A freed node is kept for the next one. The first
 // blocks are small, so that a small mailbox keeps a small footprint.
+// A thread that builds nodes beside the program's own takes them from a
+// pool of its own place (NodePlace), so that no pool is ever shared; a node
+// may be freed on any thread, into that thread's pool.
 
 #include <algorithm>
 #include <cstddef>
@@ -15,6 +18,31 @@
 #include "platform/files/FileBytes.h"
 
 namespace store {
+
+// The places of pools: 0 is the program's own thread's.
+inline constexpr unsigned NodePlaces = 16;
+inline thread_local unsigned NodePoolPlace = 0;
+
+// Makes this thread take and free its nodes in pool place Place (below
+// NodePlaces, and used by no other thread meanwhile) while it lives.
+class NodePlace {
+public:
+    explicit NodePlace(unsigned place) : before_(NodePoolPlace) { NodePoolPlace = place; }
+    ~NodePlace() { NodePoolPlace = before_; }
+    NodePlace(const NodePlace&) = delete;
+    NodePlace& operator=(const NodePlace&) = delete;
+
+private:
+    unsigned before_;
+};
+
+// A block mapped ahead for a place's next growth, by the program's own
+// thread before the threads that build nodes start: a mapping made while
+// other threads fault their pages in holds them all up.
+inline platform::FileBytes ProvidedBlocks[NodePlaces];
+inline void ProvideNodeBlock(unsigned place, size_t bytes) {
+    ProvidedBlocks[place] = platform::FileBytes(bytes, platform::FileBytes::Pages::Small);
+}
 
 template <size_t NodeSize, size_t Align>
 class NodeBlocks {
@@ -55,18 +83,34 @@ private:
     // Never destroyed: the ring, a global too, gives its nodes back while the
     // program ends, after any static pool would be gone.
     static NodeBlocks& Instance() {
-        alignas(NodeBlocks) static unsigned char storage[sizeof(NodeBlocks)];
-        static NodeBlocks* pool = ::new (storage) NodeBlocks;
-        return *pool;
+        alignas(NodeBlocks) static unsigned char storage[NodePlaces][sizeof(NodeBlocks)];
+        static NodeBlocks* const* pools = [] {
+            static NodeBlocks* made[NodePlaces];
+            for (unsigned i = 0; i < NodePlaces; ++i) made[i] = ::new (storage[i]) NodeBlocks;
+            return made;
+        }();
+        return *pools[NodePoolPlace];
     }
+    // Room for the blocks of a large mailbox made ahead, on the program's
+    // own thread, where the pools are made: a thread that builds nodes then
+    // takes nothing from the heap for them.
+    NodeBlocks() { blocks_.reserve(64); }
+
     void Grow() {
-        size_t bytes = blocks_.empty()   ? FirstBlock
-                       : total_ >= HugeFrom ? HugeBlock
-                                            : std::min(blocks_.back().capacity() * 2, SmallBlock);
-        blocks_.emplace_back(bytes);
-        total_ += bytes;
+        if (platform::FileBytes& provided = ProvidedBlocks[NodePoolPlace]; provided.capacity() >= Size) {
+            blocks_.push_back(std::move(provided));
+            provided = {};
+        } else {
+            blocks_.emplace_back(NextBlockBytes());
+        }
+        total_ += blocks_.back().capacity();
         next_ = blocks_.back().data();
         left_ = blocks_.back().capacity();
+    }
+    size_t NextBlockBytes() const {
+        return blocks_.empty() ? FirstBlock
+               : total_ >= HugeFrom ? HugeBlock
+                                    : std::min(blocks_.back().capacity() * 2, SmallBlock);
     }
 
     std::vector<platform::FileBytes> blocks_;   // never given back while the program runs

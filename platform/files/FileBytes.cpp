@@ -1,5 +1,8 @@
 #include "platform/files/FileBytes.h"
 
+#include "platform/host/Parallel.h"
+
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <sys/mman.h>
@@ -12,6 +15,8 @@ namespace {
 constexpr size_t MapFrom = 1 << 20;
 constexpr size_t HugePage = 2 << 20;
 constexpr size_t Page = 4096;
+// A processor's share of the pages to fault in: less is not worth a thread.
+constexpr size_t FaultInShare = 256 << 10;
 
 size_t RoundUp(size_t n, size_t unit) { return (n + unit - 1) / unit * unit; }
 
@@ -32,14 +37,23 @@ char* MapAligned(size_t length) {
     return aligned;
 }
 
+// A mapping of small pages only, wherever the system puts it.
+char* MapSmall(size_t length) {
+    void* at = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (at == MAP_FAILED) throw std::bad_alloc();
+    ::madvise(at, length, MADV_NOHUGEPAGE);
+    return static_cast<char*>(at);
+}
+
 } // namespace
 
 void Unmap::operator()(char* at) const { ::munmap(at, Length); }
 
-FileBytes::FileBytes(size_t capacity) {
+FileBytes::FileBytes(size_t capacity, Pages pages) {
     if (capacity >= MapFrom) {
         const size_t length = RoundUp(capacity, Page);
-        map_ = std::unique_ptr<char, Unmap>(MapAligned(length), Unmap{length});
+        map_ = std::unique_ptr<char, Unmap>(pages == Pages::Huge ? MapAligned(length) : MapSmall(length),
+                                            Unmap{length});
         data_ = map_.get();
         capacity_ = length;
     } else if (capacity > 0) {
@@ -58,6 +72,19 @@ FileBytes& FileBytes::operator=(FileBytes&& other) noexcept {
         capacity_ = std::exchange(other.capacity_, 0);
     }
     return *this;
+}
+
+void FileBytes::FaultIn() {
+    if (!map_) return;
+    const size_t pages = capacity_ / Page;
+    const size_t parts = std::min<size_t>({UsableProcessors(), capacity_ / FaultInShare, 16});
+    if (parts < 2) return;
+    RunInParallel(static_cast<unsigned>(parts), [&](unsigned i) {
+        const size_t first = pages * i / parts, last = pages * (i + 1) / parts;
+        // Only a hint: a system without it faults the pages in as the read
+        // reaches them.
+        ::madvise(data_ + first * Page, (last - first) * Page, MADV_POPULATE_WRITE);
+    });
 }
 
 void FileBytes::Reserve(size_t capacity) {

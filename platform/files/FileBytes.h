@@ -18,9 +18,14 @@ struct Unmap {
 
 class FileBytes {
 public:
+    // Huge pages suit memory filled at once, like a read; memory filled a
+    // little at a time would have a whole huge page resident for its first
+    // bytes.
+    enum class Pages { Huge, Small };
+
     FileBytes() = default;
     // Room for Capacity bytes, none of them set; size 0.
-    explicit FileBytes(size_t capacity);
+    explicit FileBytes(size_t capacity, Pages pages = Pages::Huge);
     FileBytes(FileBytes&& other) noexcept { *this = std::move(other); }
     FileBytes& operator=(FileBytes&& other) noexcept;
 
@@ -29,6 +34,9 @@ public:
     size_t size() const { return size_; }
     size_t capacity() const { return capacity_; }
     bool empty() const { return size_ == 0; }
+    // Makes the pages of a large one resident now, several processors at
+    // once, so that the read that fills it next does not stop at each page.
+    void FaultIn();
     // Keeps the bytes set so far, with room for Capacity in all (moves them).
     void Reserve(size_t capacity);
     // The first Size bytes (at most the capacity) are the data.

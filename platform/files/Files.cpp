@@ -92,6 +92,7 @@ ReadResult ReadWholeOnce(const std::string& path) {
     // so that a file that grew meanwhile is noticed and read on.
     FileBytes& data = result.Data;
     data = FileBytes(static_cast<size_t>(st.st_size) + 1);
+    data.FaultIn();
     for (;;) {
         if (data.size() == data.capacity()) data.Reserve(data.capacity() + data.capacity() / 2 + 65536);
         ssize_t n = ::read(fd.get(), data.data() + data.size(), data.capacity() - data.size());
