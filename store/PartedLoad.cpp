@@ -18,8 +18,10 @@ struct Part {
     size_t Begin = 0, End = 0;   // in the text
     Ring Messages;               // in file order, spliced into the ring later
     std::vector<StoredCopy> Copies;
-    // Parts after the first start without the dates before them: their own
-    // rule applies from the first message whose date is whole on.
+    // A rule of its own, so that a part read again leaves the load's as it
+    // was. The first part's goes on from the load's; the others start
+    // without the dates before them, and apply only from the first message
+    // whose date is whole on.
     std::optional<AgeRule> OwnAge;
     long Waiting = 0;   // leading messages no rule has applied to yet
     long Unread = 0;    // messages with U among those a rule has applied to
@@ -102,6 +104,7 @@ void Join(Part& part, AgeRule& age, std::vector<StoredCopy>& base, LoadEnd& end)
 } // namespace
 
 bool ReadInParts(std::string_view data, AgeRule& age, std::vector<StoredCopy>& base, LoadEnd& end) {
+    LastParts = LastPartsJoined = 1;
     const std::string_view text = data.substr(0, EndOfText(data));
     // Past a Ctrl-Z inside the text the reader goes on in a cleaned copy of
     // its own, which the views of a part could not keep to.
@@ -109,13 +112,14 @@ bool ReadInParts(std::string_view data, AgeRule& age, std::vector<StoredCopy>& b
     const std::vector<size_t> starts = PartStarts(text);
     const size_t count = starts.size();
     if (count < 2) return false;
+    LastParts = count;
 
     std::vector<Part> parts(count);
     for (size_t i = 0; i < count; ++i) {
         Part& part = parts[i];
         part.Begin = starts[i];
         part.End = i + 1 < count ? starts[i + 1] : text.size();
-        if (i > 0) part.OwnAge.emplace(age);
+        part.OwnAge.emplace(age);
         // Room for as many messages as the part can hold, made here: only
         // what is filled becomes resident.
         const size_t most = (part.End - part.Begin) / SmallestMessageBytes + 1;
@@ -123,9 +127,8 @@ bool ReadInParts(std::string_view data, AgeRule& age, std::vector<StoredCopy>& b
         ProvideNodeBlock(static_cast<unsigned>(i), most * (sizeof(Message) + 2 * sizeof(void*)));
     }
     platform::RunInParallel(static_cast<unsigned>(count), [&](unsigned i) {
-        if (i == 0) return ReadPart(text, parts[0], age, true);
         NodePlace place(i);
-        ReadPart(text, parts[i], *parts[i].OwnAge, false);
+        ReadPart(text, parts[i], *parts[i].OwnAge, i == 0);
     });
 
     base.reserve(base.size() + [&] {
@@ -135,6 +138,7 @@ bool ReadInParts(std::string_view data, AgeRule& age, std::vector<StoredCopy>& b
     }());
     size_t joined = 0;
     while (joined < count && (joined + 1 == count || EndsOnItsBoundary(parts[joined]))) Join(parts[joined++], age, base, end);
+    LastPartsJoined = joined;
     if (joined < count) {
         // Read again in one go from the first part that did not end where
         // the next one begins: its start is still a message's.

@@ -35,5 +35,8 @@ bool ReadInParts(std::string_view data, AgeRule& age, std::vector<StoredCopy>& b
 // processor); tests make them small.
 inline size_t LeastPartBytes = 256 << 10;
 inline unsigned MostParts = 0;
+// The parts the last call read at once (1 when it read in one go), and
+// those of them joined as read; for tests.
+inline size_t LastParts = 0, LastPartsJoined = 0;
 
 } // namespace store
