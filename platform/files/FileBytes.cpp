@@ -15,8 +15,6 @@ namespace {
 constexpr size_t MapFrom = 1 << 20;
 constexpr size_t HugePage = 2 << 20;
 constexpr size_t Page = 4096;
-// A processor's share of the pages to fault in: less is not worth a thread.
-constexpr size_t FaultInShare = 256 << 10;
 
 size_t RoundUp(size_t n, size_t unit) { return (n + unit - 1) / unit * unit; }
 
@@ -76,14 +74,20 @@ FileBytes& FileBytes::operator=(FileBytes&& other) noexcept {
 
 void FileBytes::FaultIn() {
     if (!map_) return;
-    const size_t pages = capacity_ / Page;
-    const size_t parts = std::min<size_t>({UsableProcessors(), capacity_ / FaultInShare, 16});
-    if (parts < 2) return;
+    // Only a hint: a system without it faults the pages in as the read
+    // reaches them. The page table of each 2 MB is locked while its pages
+    // are faulted in: the processors share the work by those (the mapping
+    // starts on one), and a smaller mapping is faulted in at once here.
+    const size_t regions = (capacity_ + HugePage - 1) / HugePage;
+    const size_t parts = std::min<size_t>({UsableProcessors(), regions, 16});
+    if (parts < 2) {
+        ::madvise(data_, capacity_, MADV_POPULATE_WRITE);
+        return;
+    }
     RunInParallel(static_cast<unsigned>(parts), [&](unsigned i) {
-        const size_t first = pages * i / parts, last = pages * (i + 1) / parts;
-        // Only a hint: a system without it faults the pages in as the read
-        // reaches them.
-        ::madvise(data_ + first * Page, (last - first) * Page, MADV_POPULATE_WRITE);
+        const size_t first = regions * i / parts * HugePage;
+        const size_t last = std::min(regions * (i + 1) / parts * HugePage, capacity_);
+        ::madvise(data_ + first, last - first, MADV_POPULATE_WRITE);
     });
 }
 

@@ -34,8 +34,9 @@ public:
     size_t size() const { return size_; }
     size_t capacity() const { return capacity_; }
     bool empty() const { return size_ == 0; }
-    // Makes the pages of a large one resident now, several processors at
-    // once, so that the read that fills it next does not stop at each page.
+    // Makes the pages of a large one resident now, in one call for all of
+    // them, and the 2 MB runs of a larger one on several processors at once,
+    // so that the read that fills it next does not stop at each page.
     void FaultIn();
     // Keeps the bytes set so far, with room for Capacity in all (moves them).
     void Reserve(size_t capacity);
