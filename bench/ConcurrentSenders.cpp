@@ -9,14 +9,13 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 #include <fcntl.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include "BenchSupport.h"
 #include "ProcessRuns.h"
+#include "platform/host/Parallel.h"
 
 namespace {
 
@@ -38,6 +37,10 @@ void Reset(const std::string& dir) {
         const std::string name = dir + (i > Senders ? std::string("FRED") : SenderName(i));
         std::ofstream(name, std::ios::trunc).flush();
     }
+    // Every measurement starts on a settled disk: the sends would else pay
+    // for writing out what the set-up (and any work before the benchmark)
+    // left unwritten, at once more than one after another.
+    ::sync();
 }
 
 // A process made for Send that runs it once the gate's writing end is
@@ -102,15 +105,6 @@ double OneAfterAnother(const std::vector<bench::Command>& sends, int& failed) {
     return total;
 }
 
-// The cores this process may run on, which a CPU mask (taskset, a
-// container's limit) makes fewer than the machine has.
-unsigned UsableCores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
-    return std::thread::hardware_concurrency();
-}
-
 } // namespace
 
 int main() {
@@ -146,7 +140,7 @@ int main() {
     }
     const double a = bench::Median(together), b = bench::Median(oneByOne);
     std::printf("%d concurrent senders / the same sends serially (medians of %d, %u cores): %.2f (%.1f ms / %.1f ms)\n",
-                Senders, Rounds, UsableCores(), a / b, a * 1e3, b * 1e3);
+                Senders, Rounds, platform::UsableProcessors(), a / b, a * 1e3, b * 1e3);
     const double c = bench::Median(spawned), d = bench::Median(spawnedOneByOne);
     std::printf("The same, each send started in turn by this benchmark: %.2f (%.1f ms / %.1f ms)\n", c / d, c * 1e3,
                 d * 1e3);
