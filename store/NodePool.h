@@ -36,14 +36,6 @@ private:
     unsigned before_;
 };
 
-// A block mapped ahead for a place's next growth, by the program's own
-// thread before the threads that build nodes start: a mapping made while
-// other threads fault their pages in holds them all up.
-inline platform::FileBytes ProvidedBlocks[NodePlaces];
-inline void ProvideNodeBlock(unsigned place, size_t bytes) {
-    ProvidedBlocks[place] = platform::FileBytes(bytes, platform::FileBytes::Pages::Small);
-}
-
 template <size_t NodeSize, size_t Align>
 class NodeBlocks {
 public:
@@ -93,24 +85,17 @@ private:
     }
     // Room for the blocks of a large mailbox made ahead, on the program's
     // own thread, where the pools are made: a thread that builds nodes then
-    // takes nothing from the heap for them.
+    // rarely takes anything from the heap for them.
     NodeBlocks() { blocks_.reserve(64); }
 
     void Grow() {
-        if (platform::FileBytes& provided = ProvidedBlocks[NodePoolPlace]; provided.capacity() >= Size) {
-            blocks_.push_back(std::move(provided));
-            provided = {};
-        } else {
-            blocks_.emplace_back(NextBlockBytes());
-        }
-        total_ += blocks_.back().capacity();
+        size_t bytes = blocks_.empty()   ? FirstBlock
+                       : total_ >= HugeFrom ? HugeBlock
+                                            : std::min(blocks_.back().capacity() * 2, SmallBlock);
+        blocks_.emplace_back(bytes);
+        total_ += bytes;
         next_ = blocks_.back().data();
         left_ = blocks_.back().capacity();
-    }
-    size_t NextBlockBytes() const {
-        return blocks_.empty() ? FirstBlock
-               : total_ >= HugeFrom ? HugeBlock
-                                    : std::min(blocks_.back().capacity() * 2, SmallBlock);
     }
 
     std::vector<platform::FileBytes> blocks_;   // never given back while the program runs

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <new>
 #include <optional>
 
 #include "platform/host/Parallel.h"
@@ -122,20 +123,22 @@ bool ReadInParts(std::string_view data, AgeRule& age, std::vector<StoredCopy>& b
         part.OwnAge.emplace(age);
         // Room for as many messages as the part can hold, made here: only
         // what is filled becomes resident.
-        const size_t most = (part.End - part.Begin) / SmallestMessageBytes + 1;
-        part.Copies.reserve(most);
-        ProvideNodeBlock(static_cast<unsigned>(i), most * (sizeof(Message) + 2 * sizeof(void*)));
+        part.Copies.reserve((part.End - part.Begin) / SmallestMessageBytes + 1);
     }
-    platform::RunInParallel(static_cast<unsigned>(count), [&](unsigned i) {
-        NodePlace place(i);
-        ReadPart(text, parts[i], *parts[i].OwnAge, i == 0);
-    });
+    try {
+        platform::RunInParallel(static_cast<unsigned>(count), [&](unsigned i) {
+            NodePlace place(i);
+            ReadPart(text, parts[i], *parts[i].OwnAge, i == 0);
+        });
+    } catch (const std::bad_alloc&) {
+        // The parts hold more at once than one reading in one go: that one
+        // may still fit, with the nodes they free.
+        return false;
+    }
 
-    base.reserve(base.size() + [&] {
-        size_t total = 0;
-        for (const Part& part : parts) total += part.Copies.size();
-        return total;
-    }());
+    // As much room as the one-go reading makes: only the part filled becomes
+    // resident, and the appends read on later rarely move the entries.
+    base.reserve(base.size() + data.size() / SmallestMessageBytes);
     size_t joined = 0;
     while (joined < count && (joined + 1 == count || EndsOnItsBoundary(parts[joined]))) Join(parts[joined++], age, base, end);
     LastPartsJoined = joined;

@@ -35,23 +35,14 @@ char* MapAligned(size_t length) {
     return aligned;
 }
 
-// A mapping of small pages only, wherever the system puts it.
-char* MapSmall(size_t length) {
-    void* at = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (at == MAP_FAILED) throw std::bad_alloc();
-    ::madvise(at, length, MADV_NOHUGEPAGE);
-    return static_cast<char*>(at);
-}
-
 } // namespace
 
 void Unmap::operator()(char* at) const { ::munmap(at, Length); }
 
-FileBytes::FileBytes(size_t capacity, Pages pages) {
+FileBytes::FileBytes(size_t capacity) {
     if (capacity >= MapFrom) {
         const size_t length = RoundUp(capacity, Page);
-        map_ = std::unique_ptr<char, Unmap>(pages == Pages::Huge ? MapAligned(length) : MapSmall(length),
-                                            Unmap{length});
+        map_ = std::unique_ptr<char, Unmap>(MapAligned(length), Unmap{length});
         data_ = map_.get();
         capacity_ = length;
     } else if (capacity > 0) {
@@ -84,11 +75,15 @@ void FileBytes::FaultIn() {
         ::madvise(data_, capacity_, MADV_POPULATE_WRITE);
         return;
     }
-    RunInParallel(static_cast<unsigned>(parts), [&](unsigned i) {
-        const size_t first = regions * i / parts * HugePage;
-        const size_t last = std::min(regions * (i + 1) / parts * HugePage, capacity_);
-        ::madvise(data_ + first, last - first, MADV_POPULATE_WRITE);
-    });
+    try {
+        RunInParallel(static_cast<unsigned>(parts), [&](unsigned i) {
+            const size_t first = regions * i / parts * HugePage;
+            const size_t last = std::min(regions * (i + 1) / parts * HugePage, capacity_);
+            ::madvise(data_ + first, last - first, MADV_POPULATE_WRITE);
+        });
+    } catch (const std::bad_alloc&) {
+        // No room for the helpers' work: the read faults the pages in.
+    }
 }
 
 void FileBytes::Reserve(size_t capacity) {

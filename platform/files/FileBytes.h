@@ -18,14 +18,9 @@ struct Unmap {
 
 class FileBytes {
 public:
-    // Huge pages suit memory filled at once, like a read; memory filled a
-    // little at a time would have a whole huge page resident for its first
-    // bytes.
-    enum class Pages { Huge, Small };
-
     FileBytes() = default;
     // Room for Capacity bytes, none of them set; size 0.
-    explicit FileBytes(size_t capacity, Pages pages = Pages::Huge);
+    explicit FileBytes(size_t capacity);
     FileBytes(FileBytes&& other) noexcept { *this = std::move(other); }
     FileBytes& operator=(FileBytes&& other) noexcept;
 
