@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <new>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 #include "StoreTestSupport.h"
+#include "platform/host/Parallel.h"
 #include "store/Mailbox.h"
 #include "store/PartedLoad.h"
 #include "store/Ring.h"
@@ -123,6 +128,48 @@ TEST_F(PartedLoadReview, AFirstPartReadAgainStartsFromTodaysDate) {
     ASSERT_EQ(store::MessageCount, 3);
     EXPECT_FALSE(store::NextOf(store::CurrentMessage)->Flags.Has('U'));
     EXPECT_EQ(store::UnreadCount, 2);
+}
+
+// The address space this process holds now, in bytes.
+size_t AddressSpace() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0) return std::stoul(line.substr(7)) << 10;
+    return 0;
+}
+
+// A mailbox that loads in one go within an address space limit loads in
+// parts within it too: the parts' room made ahead must not make a load
+// fail that would have succeeded.
+TEST_F(PartedLoadReview, ALoadInPartsFitsWhereOneInOneGoFits) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory needs an address space without limit";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string one = Message("s", "Monday, 21 Dec 26").insert(30, std::string(960, 'x') + "\r\n");
+    std::string data;
+    constexpr long Count = 32 << 10;
+    data.reserve(one.size() * Count);
+    for (long i = 0; i < Count; ++i) data += one;
+    WriteBox(data);
+    auto loadWithin = [&](unsigned parts, size_t more) {
+        store::MostParts = parts;
+        store::LeastPartBytes = 1 << 20;
+        platform::RunInParallel(16, [](unsigned) {});   // the pool's threads counted before the limit
+        const rlimit limit{AddressSpace() + more, RLIM_INFINITY};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
+        try {
+            store::LoadMailbox(0);
+        } catch (const std::bad_alloc&) {
+            std::_Exit(2);
+        }
+        std::_Exit(store::MessageCount == Count ? 0 : 1);
+    };
+    // The file twice and the base's entries many times over: well beyond
+    // what a load in one go takes.
+    const size_t more = 2 * data.size() + 64 * sizeof(store::StoredCopy) * Count;
+    EXPECT_EXIT(loadWithin(1, more), ::testing::ExitedWithCode(0), "") << "in one go";
+    EXPECT_EXIT(loadWithin(4, more), ::testing::ExitedWithCode(0), "") << "in parts";
 }
 
 TEST_F(PartedLoadReview, AnyMailboxReadsAsInOneGo) {
