@@ -57,22 +57,30 @@ protected:
         storetest::StoreTest::TearDown();
     }
     // The state after a load of Data and after a rewrite (with the bytes
-    // written), read in at most Parts parts.
-    std::string LoadIn(const std::string& data, unsigned parts) {
+    // written), read in at most Parts parts; with Composed, into a ring that
+    // holds two messages not in the file, the first of them current.
+    std::string LoadIn(const std::string& data, unsigned parts, bool composed) {
         store::ResetRing();
         store::ResetMailboxState();
         WriteBox(data);
         store::LeastPartBytes = 1;
         store::MostParts = parts;
+        if (composed) {
+            for (const char* subject : {"first", "second"}) {
+                store::NewMessage();
+                store::Current().Subject = subject;
+            }
+            store::CurrentMessage = store::Messages.begin();
+        }
         store::LoadMailbox(0);
         std::string state = LoadedState();
         store::RewriteMailbox();
         return state + "written [" + ReadBox() + "]\n" + LoadedState();
     }
-    void ExpectSameInParts(const std::string& data) {
-        const std::string whole = LoadIn(data, 1);
+    void ExpectSameInParts(const std::string& data, bool composed = false) {
+        const std::string whole = LoadIn(data, 1, composed);
         for (unsigned parts : {2u, 3u, 5u, 16u}) {
-            const std::string parted = LoadIn(data, parts);
+            const std::string parted = LoadIn(data, parts, composed);
             ASSERT_EQ(parted, whole) << "in " << parts << " parts: [" << Escaped(data) << "]";
         }
     }
@@ -142,7 +150,7 @@ size_t AddressSpace() {
 // parts within it too: the parts' room made ahead must not make a load
 // fail that would have succeeded.
 TEST_F(PartedLoadReview, ALoadInPartsFitsWhereOneInOneGoFits) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizer's shadow memory needs an address space without limit";
 #endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -182,7 +190,7 @@ TEST_F(PartedLoadReview, AnyMailboxReadsAsInOneGo) {
             data += Between(random);
         }
         if (random() % 6 == 0) data += Pick(random, {"\r", "JIM", "\r\n\r\n", "\f"});
-        ExpectSameInParts(data);
+        ExpectSameInParts(data, round % 4 == 0);
         if (HasFatalFailure()) return;
     }
 }
