@@ -154,7 +154,8 @@ TEST_F(PartedLoadReview, ALoadInPartsFitsWhereOneInOneGoFits) {
     GTEST_SKIP() << "the sanitizer's shadow memory needs an address space without limit";
 #endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::string one = Message("s", "Monday, 21 Dec 26").insert(30, std::string(960, 'x') + "\r\n");
+    std::string one = Message("s", "Monday, 21 Dec 26");
+    one.insert(one.find("body"), std::string(960, 'x') + "\r\n");   // a body line more: about 1 KB a message
     std::string data;
     constexpr long Count = 32 << 10;
     data.reserve(one.size() * Count);
