@@ -1,9 +1,13 @@
 // The memory a file is read into: growing it keeps what was read, whether
 // it comes from the heap or is mapped (from 1 MB on), and a file read whole
-// gives its bytes exactly, also one large enough to be mapped.
+// gives its bytes exactly, also one large enough to be mapped. Faulting
+// its pages in beforehand changes nothing of it.
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -45,6 +49,36 @@ TEST(FileBytes, ALargeFileIsReadWhole) {
     EXPECT_EQ(read.Data.size(), text.size());
     EXPECT_TRUE(read.Data == text);
     EXPECT_EQ(read.Id.Size, text.size());
+}
+
+size_t ThreadsOfThisProcess() {
+    const std::filesystem::directory_iterator tasks("/proc/self/task");
+    return static_cast<size_t>(std::distance(begin(tasks), end(tasks)));
+}
+
+TEST(FileBytes, FaultingInKeepsSizeCapacityAndBytes) {
+    // A large one is faulted in on several threads, a small one (from the
+    // heap) not at all: no thread is made for it.
+    for (size_t room : {size_t{100'000}, size_t{64 << 20}}) {
+        SCOPED_TRACE(room);
+        const std::string text = Pattern(5000);
+        FileBytes bytes(room);
+        text.copy(bytes.data(), text.size());
+        bytes.SetSize(text.size());
+        const size_t capacity = bytes.capacity();
+        const char* data = bytes.data();
+        const size_t threads = ThreadsOfThisProcess();
+        bytes.FaultIn();
+        if (room < (1 << 20)) {
+            EXPECT_EQ(ThreadsOfThisProcess(), threads);
+        }
+        EXPECT_EQ(bytes.capacity(), capacity);
+        EXPECT_EQ(bytes.data(), data);
+        EXPECT_EQ(bytes, text);
+        std::memset(bytes.data(), 'x', bytes.capacity());
+        bytes.SetSize(bytes.capacity());
+        EXPECT_EQ(bytes.View().find_first_not_of('x'), std::string_view::npos);
+    }
 }
 
 } // namespace
