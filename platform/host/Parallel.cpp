@@ -31,10 +31,19 @@ private:
     sigset_t before_;
 };
 
+class Pool;
+Pool& ThePool();
+
 // Threads made once and kept: making a thread costs about as much as a part
 // of the work it is made for.
 class Pool {
 public:
+    Pool() {
+        // A child made by fork has none of the threads: it makes its own at
+        // its first need instead of waiting for them forever.
+        pthread_atfork(nullptr, nullptr, [] { ThePool().workers_.clear(); });
+    }
+
     // Runs the parts, Part(0) and any without a thread here.
     void Run(unsigned count, const std::function<void(unsigned)>& part) {
         const unsigned helpers = Grow(count > 0 ? count - 1 : 0);

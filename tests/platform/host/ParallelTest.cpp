@@ -8,6 +8,7 @@
 #include <csignal>
 #include <memory>
 #include <pthread.h>
+#include <sys/wait.h>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -166,6 +167,22 @@ TEST(RunInParallel, ASignalToTheProcessIsTakenByTheCaller) {
     pthread_sigmask(SIG_SETMASK, &saved, nullptr);
     sigaction(SIGUSR1, &old, nullptr);
     EXPECT_TRUE(pthread_equal(handledOn.load(), pthread_self()));
+}
+
+TEST(RunInParallel, AForkedChildMakesThreadsOfItsOwn) {
+    RunAll(3);   // the parent's pool has helpers
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(10);   // a child waiting for the parent's threads would hang
+        const Runs runs = RunAll(4);
+        for (const std::atomic<int>& times : runs.Times)
+            if (times != 1) ::_exit(1);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 } // namespace
