@@ -1,6 +1,7 @@
 #pragma once
 // One message and one line of text, as the ring and the editors hold them.
 
+#include <bit>
 #include <cstdint>
 #include <initializer_list>
 #include <list>
@@ -29,12 +30,18 @@ public:
     bool Empty() const { return bits_ == 0; }
     // Exactly the one letter.
     bool Only(char letter) const { return bits_ == bit(letter); }
-    // The letters in alphabetical order.
+    // The letters in alphabetical order, into Out (room for 26); how many.
+    // By the bits set, not letter by letter: a rewrite writes every
+    // message's flags line.
+    size_t LettersTo(char* out) const {
+        size_t n = 0;
+        for (uint32_t bits = bits_; bits != 0; bits &= bits - 1)
+            out[n++] = static_cast<char>('A' + std::countr_zero(bits));
+        return n;
+    }
     std::string Letters() const {
-        std::string s;
-        for (char c = 'A'; c <= 'Z'; ++c)
-            if (Has(c)) s += c;
-        return s;
+        char letters[26];
+        return std::string(letters, LettersTo(letters));
     }
     // These letters, with every letter that Theirs changed against Base
     // taken from Theirs: what two runs that each changed some make of them.

@@ -49,8 +49,7 @@ private:
 class FlagsLine {
 public:
     explicit FlagsLine(MessageFlags flags) {
-        for (char c = 'A'; c <= 'Z'; ++c)
-            if (flags.Has(c)) text_[size_++] = c;
+        size_ = flags.LettersTo(text_);
         text_[size_++] = 'V';
         for (char c : frame::VersionText) text_[size_++] = c;
         text_[size_++] = '\r';
