@@ -136,17 +136,13 @@ struct LoadPass {
     explicit LoadPass(std::string_view data) : Data(data) {}
     std::string_view Data;
     AgeRule Age{datetime::Today()};
-    // The last message read: where it begins, and whether its end line
-    // closed it.
-    size_t LastBegin = 0;
-    bool LastComplete = true;
-    bool Any = false;
+    LoadEnd End;   // the last message read
     bool Taken = false;
 
     void Read(const MessageView& view) {
-        LastBegin = view.Begin;
-        LastComplete = view.Complete;
-        Any = true;
+        End.LastBegin = view.Begin;
+        End.LastComplete = view.Complete;
+        End.Any = true;
     }
     // Takes the message into the ring as entry Index of the base; the base
     // holds its flags as the ring took them (the age rule's U included).
@@ -163,21 +159,17 @@ struct LoadPass {
 // Skip messages are in memory, the rest join the ring and the base.
 void ReadOn(LoadPass& pass, long skip) {
     std::vector<StoredCopy>& base = LastSeen.Base;
-    // When every message read joins the ring, a large file is read in parts
-    // at once.
-    if (MessageCount >= skip && static_cast<long>(base.size()) == MessageCount) {
-        LoadEnd end;
-        if (ReadInParts(pass.Data, pass.Age, base, end)) {
-            pass.LastBegin = end.LastBegin;
-            pass.LastComplete = end.LastComplete;
-            pass.Any = pass.Taken = end.Any;
-            return;
-        }
-    }
     // Room for as many messages as the bytes hold at most, as written: only
     // the part filled becomes resident, and the entries are not moved (a
     // doubling vector holds them twice for a moment).
     base.reserve(base.size() + pass.Data.size() / SmallestMessageBytes);
+    // When every message read joins the ring, a large file is read in parts
+    // at once.
+    if (MessageCount >= skip && static_cast<long>(base.size()) == MessageCount &&
+        ReadInParts(pass.Data, pass.Age, base, pass.End)) {
+        pass.Taken = pass.End.Any;
+        return;
+    }
     MailboxReader reader(pass.Data);
     MessageView view;
     // Only a message that joins the ring is built.
@@ -275,7 +267,8 @@ void Load(long skip, MessageRef* keep) {
     else
         ReadOn(pass, skip);
     Remember(file.Id, file.Offset + pass.Data.size(),
-             pass.Any ? pass.Data.substr(pass.LastBegin) : std::string_view(), pass.LastComplete, MessageCount);
+             pass.End.Any ? pass.Data.substr(pass.End.LastBegin) : std::string_view(), pass.End.LastComplete,
+             MessageCount);
     if (!pass.Taken) LoadBuffers.pop_back();   // nothing of it is in the ring
     if (keep && *keep != Messages.end()) CurrentMessage = *keep;
 

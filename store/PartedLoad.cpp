@@ -136,9 +136,6 @@ bool ReadInParts(std::string_view data, AgeRule& age, std::vector<StoredCopy>& b
         return false;
     }
 
-    // As much room as the one-go reading makes: only the part filled becomes
-    // resident, and the appends read on later rarely move the entries.
-    base.reserve(base.size() + data.size() / SmallestMessageBytes);
     size_t joined = 0;
     while (joined < count && (joined + 1 == count || EndsOnItsBoundary(parts[joined]))) Join(parts[joined++], age, base, end);
     LastPartsJoined = joined;
